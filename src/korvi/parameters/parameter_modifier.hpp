@@ -1,0 +1,262 @@
+#pragma once
+// How the host creates and changes model cards and instances: it names the card or instance, sets
+// parameters one call at a time, and commits. Setters answer a status code:
+//   1 accepted, 0 an instance parameter a model card ignores, -1 refused, -2 a text for a real.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "boundary/host_interface.hpp"
+#include "korvi/model_types.hpp"
+#include "korvi/parameters/message_path.hpp"
+#include "korvi/parameters/parameter_descriptor.hpp"
+#include "korvi/parameters/value_text.hpp"
+
+namespace korvi {
+
+class device_batch_base;
+template <class M>
+class device_batch;
+
+inline constexpr uint32_t status_accepted = 1;
+inline constexpr int32_t status_ignored = 0;
+inline constexpr int32_t status_refused = -1;
+inline constexpr int32_t status_not_valid = -2;
+
+// The virtual operations stand in the order hosts call them by position.
+class parameter_modifier_base {
+public:
+    virtual ~parameter_modifier_base();
+    virtual int32_t set_real(const char* name, double value) = 0;
+    virtual int32_t set_integer(const char* name, int32_t value) = 0;
+    virtual int32_t set_text(const char* name, const char* value) = 0;
+    virtual int32_t set_inherited(void* unused, const char* type_name) = 0;
+    virtual int32_t set_bool(const char* name, bool value) = 0;
+    virtual int32_t set_vector_element(const char* name, double value, uint32_t index) = 0;
+    virtual bool no_operation();
+    virtual int32_t set_text_vector_element(const char* name, const char* value, uint32_t index) = 0;
+    virtual int32_t resize_vector(const char* name, uint32_t length) = 0;
+    virtual int32_t set_unsupported_kind(const char* name, void* value, uint32_t index);
+    virtual uint32_t commit_model();
+    virtual uint32_t commit_instance();
+    virtual uint32_t is_instance_modifier() const = 0;
+    virtual bool is_modifying_existing() const = 0;
+    virtual bool set_setup_argument(uint32_t argument);
+    virtual uint32_t has_parameter(const char* name) const;
+    virtual void set_name(const char* name) = 0;
+    virtual uint32_t last_result() const;
+    virtual device_batch_base* batch() const = 0;
+
+    // The outcome of the last instance set-up (1 on success).
+    uint32_t result = 0;
+    // Model modifier: 0 new card, 1 existing card. Instance modifier: 1 new, 2 existing, 0 committed.
+    uint32_t state = 0;
+};
+
+// The setters common to both modifiers, over the record R the modifier works on. Derived supplies
+// the answer for a name that R does not hold (unknown_answer) and for set_bool (unknown_bool_answer).
+template <class R, class Derived>
+class record_modifier : public parameter_modifier_base {
+protected:
+    using descriptor = parameter_descriptor<R>;
+
+public:
+    explicit record_modifier(host_interface& host) : host_(host) {}
+
+    int32_t set_real(const char* name, double value) override {
+        if (name == nullptr) return status_refused;
+        const int stored = descriptor::store_real(working_, name, value);
+        if (stored == 2) range_message(name, value);
+        if (stored != 0) return status_accepted;
+        switch (descriptor::kind_of(name)) {
+            case parameter_kind::scalar: return set_text(name, real_to_text(value).c_str());
+            case parameter_kind::vector: return status_refused;
+            case parameter_kind::none: break;
+        }
+        return derived().unknown_answer(name);
+    }
+
+    int32_t set_integer(const char* name, int32_t value) override {
+        if (name == nullptr) return status_refused;
+        const int stored = descriptor::store_real(working_, name, static_cast<double>(value));
+        if (stored == 2) range_message(name, value);
+        if (stored != 0) return status_accepted;
+        // Integers are never turned into text.
+        return derived().unknown_answer(name);
+    }
+
+    int32_t set_bool(const char* name, bool value) override {
+        if (name == nullptr) return status_refused;
+        const int stored = descriptor::store_real(working_, name, value ? 1.0 : 0.0);
+        if (stored == 2) range_message(name, value);
+        if (stored != 0) return status_accepted;
+        return derived().unknown_bool_answer(name);
+    }
+
+    int32_t set_text(const char* name, const char* value) override {
+        if (name == nullptr || value == nullptr) return status_refused;
+        if (descriptor::store_text(working_, name, value)) return status_accepted;
+        switch (descriptor::kind_of(name)) {
+            case parameter_kind::scalar:
+                emit_message(host_.messages(), severity_error, "$1=$2 not valid",
+                             {std::string_view(name), std::string_view(value)});
+                return status_not_valid;
+            case parameter_kind::vector: return status_refused;
+            case parameter_kind::none: break;
+        }
+        return derived().unknown_answer(name);
+    }
+
+    int32_t set_inherited(void*, const char* type_name) override {
+        emit_message(host_.messages(), severity_error, "inherited parameter type $1 not recognized",
+                     {std::string_view(type_name ? type_name : "")});
+        return status_refused;
+    }
+
+    // An index at or past the end appends exactly one element.
+    int32_t set_vector_element(const char* name, double value, uint32_t index) override {
+        if (name == nullptr) return status_refused;
+        std::vector<double>* vector = descriptor::find_real_vector(working_, name);
+        if (vector == nullptr) return derived().unknown_answer(name);
+        if (index < vector->size())
+            (*vector)[index] = value;
+        else
+            vector->push_back(value);
+        return status_accepted;
+    }
+
+    int32_t set_text_vector_element(const char* name, const char* value, uint32_t index) override {
+        if (name == nullptr || value == nullptr) return status_refused;
+        std::vector<std::string>* vector = descriptor::find_text_vector(working_, name);
+        if (vector == nullptr) return derived().unknown_answer(name);
+        if (index < vector->size())
+            (*vector)[index] = value;
+        else
+            vector->emplace_back(value);
+        return status_accepted;
+    }
+
+    void set_name(const char* name) override {
+        if (name == nullptr) return;
+        name_ = name;
+        host_.messages().context_text = name_;
+    }
+
+    const R& working() const { return working_; }
+    R& working() { return working_; }
+    const std::string& name() const { return name_; }
+
+protected:
+    template <class V>
+    void range_message(const char* name, V value) {
+        const std::string range = descriptor::range_text(name);
+        emit_message(host_.messages(), severity_warning, "parameter $1 (=$2) is outside the range $3.",
+                     {std::string_view(name), value, std::string_view(range)});
+    }
+
+    Derived& derived() { return static_cast<Derived&>(*this); }
+
+    R working_{};
+    host_interface& host_;
+    std::string name_;
+};
+
+template <class M>
+class model_parameter_modifier final
+    : public record_modifier<model_parameters<M>, model_parameter_modifier<M>> {
+    using base = record_modifier<model_parameters<M>, model_parameter_modifier<M>>;
+    using instance_descriptor = parameter_descriptor<instance_parameters<M>>;
+    friend base;
+    friend class device_batch<M>;
+
+public:
+    model_parameter_modifier(host_interface& host, device_batch<M>& batch) : base(host), batch_(batch) {}
+
+    int32_t resize_vector(const char* name, uint32_t) override {
+        if (name == nullptr) return status_refused;
+        if (is_instance_parameter(name)) return status_ignored;
+        emit_message(this->host_.messages(), severity_warning, "$1 is not a vector.", {std::string_view(name)});
+        return status_refused;
+    }
+
+    uint32_t commit_model() override { return batch_.commit_model(*this); }
+    uint32_t is_instance_modifier() const override { return 0; }
+    bool is_modifying_existing() const override { return this->state == 1; }
+    device_batch_base* batch() const override;
+
+private:
+    static bool is_instance_parameter(const char* name) {
+        return instance_descriptor::kind_of(name) != parameter_kind::none;
+    }
+
+    int32_t unknown_answer(const char* name) const {
+        return is_instance_parameter(name) ? status_ignored : status_refused;
+    }
+
+    int32_t unknown_bool_answer(const char* name) {
+        if (is_instance_parameter(name)) return status_ignored;
+        emit_message(this->host_.messages(), severity_warning, "parameter $1 not recognized",
+                     {std::string_view(name)});
+        return status_refused;
+    }
+
+    device_batch<M>& batch_;
+    uint32_t target_model_ = 0;
+};
+
+template <class M>
+class instance_parameter_modifier final
+    : public record_modifier<instance_parameters<M>, instance_parameter_modifier<M>> {
+    using base = record_modifier<instance_parameters<M>, instance_parameter_modifier<M>>;
+    using descriptor = parameter_descriptor<instance_parameters<M>>;
+    friend base;
+    friend class device_batch<M>;
+
+public:
+    instance_parameter_modifier(host_interface& host, device_batch<M>& batch) : base(host), batch_(batch) {}
+
+    int32_t resize_vector(const char* name, uint32_t length) override {
+        if (name == nullptr) return status_refused;
+        if (std::vector<double>* vector = descriptor::find_real_vector(this->working_, name)) {
+            vector->resize(length, 0.0);
+            return status_accepted;
+        }
+        const std::string description = not_a_vector_description(name);
+        emit_message(this->host_.messages(), severity_warning, "$1 is not a vector.",
+                     {std::string_view(description)});
+        return status_refused;
+    }
+
+    uint32_t commit_instance() override { return batch_.commit_instance(*this); }
+    uint32_t is_instance_modifier() const override { return 1; }
+    bool is_modifying_existing() const override { return this->state == 2; }
+
+    bool set_setup_argument(uint32_t argument) override {
+        setup_argument_ = argument;
+        return true;
+    }
+
+    uint32_t has_parameter(const char* name) const override {
+        return name != nullptr && descriptor::kind_of(name) != parameter_kind::none ? 1 : 0;
+    }
+
+    device_batch_base* batch() const override;
+
+    uint32_t setup_argument() const { return setup_argument_; }
+
+private:
+    static std::string not_a_vector_description(std::string_view name) {
+        const bool positional = name.find("VALUE") == std::string_view::npos && !name.empty() && name.back() == '_';
+        return positional ? std::string("positional parameter") : "parameter " + std::string(name);
+    }
+
+    static int32_t unknown_answer(const char*) { return status_refused; }
+    static int32_t unknown_bool_answer(const char*) { return status_refused; }
+
+    device_batch<M>& batch_;
+    uint32_t target_model_ = 0;
+    uint32_t id_ = 0;
+    uint32_t setup_argument_ = 0;
+};
+
+}  // namespace korvi

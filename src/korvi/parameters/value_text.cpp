@@ -1,0 +1,30 @@
+#include "korvi/parameters/value_text.hpp"
+
+#include <boost/lexical_cast.hpp>
+#include <cstdio>
+
+namespace korvi {
+
+namespace {
+
+struct rendering {
+    std::string& out;
+    void operator()(std::string_view text) const { out.append(text); }
+    void operator()(int32_t value) const { out.append(std::to_string(value)); }
+    void operator()(uint32_t value) const { out.append(std::to_string(value)); }
+    void operator()(uint64_t value) const { out.append(std::to_string(value)); }
+    void operator()(bool value) const { out.push_back(value ? '1' : '0'); }
+    void operator()(double value) const {
+        char buffer[32];
+        const int length = std::snprintf(buffer, sizeof buffer, "%g", value);
+        if (length > 0) out.append(buffer, static_cast<size_t>(length));
+    }
+};
+
+}  // namespace
+
+void append_rendering(std::string& out, const message_argument& argument) { std::visit(rendering{out}, argument); }
+
+std::string real_to_text(double value) { return boost::lexical_cast<std::string>(value); }
+
+}  // namespace korvi

@@ -1,0 +1,8 @@
+#include "korvi/topology.hpp"
+
+namespace korvi {
+
+stamp_descriptor_base::~stamp_descriptor_base() = default;
+topology_base::~topology_base() = default;
+
+}  // namespace korvi

@@ -1,0 +1,54 @@
+#pragma once
+// What the three I/Q sources share towards the framework: two terminals and nothing else, no
+// evaluation kind, and a model card that takes no parameters.
+#include <array>
+#include <cstdint>
+
+#include "boundary/host_interface.hpp"
+#include "korvi/evaluation.hpp"
+#include "korvi/model_types.hpp"
+#include "korvi/parameters/model_parameter_tables.hpp"
+#include "korvi/topology.hpp"
+
+namespace korvi {
+
+inline constexpr const char* iq_node_names[] = {"n1", "n2"};
+inline constexpr uint32_t iq_single_row_start[] = {0};
+inline constexpr uint32_t iq_node_group[] = {item_nodes};
+inline constexpr uint32_t iq_unknown_source_groups[] = {item_unknowns, item_sources};
+inline constexpr uint32_t iq_jn_group[] = {3};
+
+// No rows and no entries in any stamp; the widths follow from the column groups over empty kinds.
+inline constexpr stamp_table iq_stamp(uint32_t columns, uint32_t num_groups, const uint32_t* groups) {
+    return stamp_table{0, 0, columns, num_groups, groups, iq_single_row_start, nullptr, nullptr};
+}
+
+template <class M>
+const topology_table& iq_topology_table() {
+    static constexpr auto& names = parameter_table<instance_parameters<M>>::names;
+    static constexpr topology_table table{
+        {2, 0, 0, 0, 0, static_cast<uint32_t>(names.size()), 0, 0},
+        0,
+        iq_node_names,
+        nullptr,
+        nullptr,
+        {nullptr, nullptr},
+        nullptr,
+        names.data(),
+        nullptr,
+        {nullptr, nullptr},
+        nullptr,
+        1,  // hosts ask find_unknown of an I/Q source and get 1 for every name
+        {iq_stamp(1, 0, nullptr), iq_stamp(1, 0, nullptr), iq_stamp(0, 2, iq_unknown_source_groups),
+         iq_stamp(2, 1, iq_node_group), iq_stamp(0, 2, iq_unknown_source_groups), iq_stamp(2, 1, iq_node_group),
+         iq_stamp(0, 1, iq_jn_group), iq_stamp(0, 1, iq_jn_group)},
+    };
+    return table;
+}
+
+// Their electrical behaviour is the host instance's: no routine computes anything.
+const evaluation_table& iq_evaluation();
+
+inline uint32_t accept_model_card(host_interface&, auto&) { return 1; }
+
+}  // namespace korvi

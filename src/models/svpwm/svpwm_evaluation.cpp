@@ -1,0 +1,187 @@
+// The evaluation routines of svpwm: every member of every run, in traversal order, through the
+// control law. Nothing here allocates, locks or searches, except the output request look-up.
+#include "korvi/device_batch.hpp"
+#include "models/svpwm/control_law.hpp"
+#include "models/svpwm/svpwm_model.hpp"
+
+namespace korvi {
+
+namespace {
+
+using batch_type = device_batch<svpwm>;
+using run_type = instance_run<svpwm>;
+
+constexpr uint32_t rows = svpwm::num_unknowns;
+constexpr uint32_t node_derivative_entries = rows * svpwm::entries_per_row_of_node_derivatives;
+constexpr uint32_t stride = svpwm::index_record_length;
+
+enum node : uint32_t { vap, vam, vbp, vbm, vcp, vcm, vdcp, vdcm, t1, t1n, vtrp = 20, vtrm = 21 };
+
+// Node voltages of one member at one point, read through a per-node accessor.
+template <class Voltage>
+svpwm_law_inputs law_inputs(const instance_parameters<svpwm>& parameters, Voltage v, bool with_carrier) {
+    return svpwm_law_inputs{v(vap) - v(vam),
+                            v(vbp) - v(vbm),
+                            v(vcp) - v(vcm),
+                            v(vdcp) - v(vdcm),
+                            with_carrier ? v(vtrp) - v(vtrm) : 0.0,
+                            parameters.vout_mag,
+                            parameters.pwm_freq,
+                            parameters.dead_time_igbt};
+}
+
+// f_k = g_k * lambda + (v(t<k>n) - v(t<k>)), its lambda-derivative g_k, and the twelve node
+// derivatives of each row: the gates are piecewise constant, so lambda * 0 except -1 and +1 for the
+// row's own gate pair. Write(slot, entry, value) stores one result.
+template <class Voltage, class Write>
+void write_full_member(const instance_parameters<svpwm>& parameters, double lambda, Voltage v, Write write) {
+    const svpwm_law_results law = evaluate_svpwm_law(law_inputs(parameters, v, true));
+    const double flat = lambda * 0.0;
+    for (uint32_t k = 0; k < rows; ++k) {
+        const uint32_t plus = t1 + 2 * k;
+        write(0, k, law.gate[k] * lambda + (v(plus + 1) - v(plus)));
+        write(1, k, law.gate[k]);
+        const uint32_t row = k * svpwm::entries_per_row_of_node_derivatives;
+        for (uint32_t n = 0; n < 8; ++n) write(2, row + n, flat);
+        write(2, row + 8, -1.0);
+        write(2, row + 9, 1.0);
+        write(2, row + 10, flat);
+        write(2, row + 11, flat);
+    }
+}
+
+template <class F>
+void for_each_run(const batch_type& batch, F&& visit) {
+    for (const auto& entry : batch.model_entries()) {
+        uint32_t run_index = 0;
+        for (const run_type& run : entry.runs) {
+            if (run.count != 0) visit(entry, run_index, run);
+            ++run_index;
+        }
+    }
+}
+
+template <class Record>
+void single_point_full(const batch_type& batch, Record& record, const uint32_t* indices) {
+    for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
+        for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
+            const uint32_t* nodes = indices + svpwm::first_node_index;
+            const auto v = [&](uint32_t n) { return record.solution[nodes[n]]; };
+            double* outputs[3] = {record.values + rows * m, record.unknown_derivatives + rows * m,
+                                  record.node_derivatives + node_derivative_entries * m};
+            write_full_member(run.parameters, record.sources[indices[svpwm::lambda_index]], v,
+                              [&](int slot, uint32_t entry, double value) { outputs[slot][entry] = value; });
+        }
+        record.values += rows * run.count;
+        record.unknown_derivatives += rows * run.count;
+        record.node_derivatives += node_derivative_entries * run.count;
+    });
+}
+
+template <class Record>
+void single_point_rhs(const batch_type& batch, Record& record, const uint32_t* indices) {
+    for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
+        for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
+            const uint32_t* nodes = indices + svpwm::first_node_index;
+            const auto v = [&](uint32_t n) { return record.solution[nodes[n]]; };
+            const double lambda = record.sources[indices[svpwm::lambda_index]];
+            const svpwm_law_results law = evaluate_svpwm_law(law_inputs(run.parameters, v, true));
+            double* values = record.values + rows * m;
+            for (uint32_t k = 0; k < rows; ++k) {
+                const uint32_t plus = t1 + 2 * k;
+                values[k] = law.gate[k] * lambda + (v(plus + 1) - v(plus));
+            }
+        }
+        record.values += rows * run.count;
+    });
+}
+
+void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices) {
+    const uint32_t points = record.point_count;
+    for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
+        for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
+            const uint32_t* nodes = indices + svpwm::first_node_index;
+            double* const* outputs[3] = {record.values + rows * m, record.unknown_derivatives + rows * m,
+                                         record.node_derivatives + node_derivative_entries * m};
+            const double* lambda = record.sources[indices[svpwm::lambda_index]];
+            for (uint32_t p = 0; p < points; ++p) {
+                const auto v = [&](uint32_t n) { return record.solution[nodes[n]][p]; };
+                write_full_member(run.parameters, lambda[p], v,
+                                  [&](int slot, uint32_t entry, double value) { outputs[slot][entry][p] = value; });
+            }
+        }
+        record.values += rows * run.count;
+        record.unknown_derivatives += rows * run.count;
+        record.node_derivatives += node_derivative_entries * run.count;
+    });
+}
+
+// Only the members the host asked for write their eighteen outputs; the others leave the cursor.
+template <class Record>
+void outputs(const batch_type& batch, Record& record, const uint32_t* indices) {
+    for_each_run(batch, [&](const auto& entry, uint32_t run_index, const run_type& run) {
+        const auto& requests = entry.output_requests;
+        for (auto it = requests.lower_bound({run_index, 0}); it != requests.end() && it->first == run_index; ++it) {
+            const uint32_t position = it->second;
+            if (position >= run.count) break;
+            const uint32_t* member = indices + stride * position;
+            const uint32_t* nodes = member + svpwm::first_node_index;
+            const auto v = [&](uint32_t n) { return record.solution[nodes[n]]; };
+            const svpwm_law_results law = evaluate_svpwm_law(law_inputs(run.parameters, v, false));
+            double* out = record.outputs;
+            const double values[svpwm::num_outputs] = {
+                0.0,       record.sources[member[svpwm::time_index]], 0.0,
+                law.threshold[0], law.threshold[2], law.threshold[4],
+                law.alpha, law.beta, law.sector, law.ta, law.tb, law.t0, law.mag, law.angle_degrees,
+                law.period, law.threshold[1], law.threshold[3], law.threshold[5]};
+            for (uint32_t i = 0; i < svpwm::num_outputs; ++i) out[i] = values[i];
+            record.outputs += svpwm::num_outputs;
+        }
+        indices += stride * run.count;
+    });
+}
+
+template <class Record, class Frame, void (*Walk)(const batch_type&, Record&, const uint32_t*)>
+void routine(void* batch, void* frame, const uint32_t* indices) {
+    Record record(*static_cast<Frame*>(frame));
+    Walk(batch_type::from_host(batch), record, indices);
+}
+
+// The pseudo-transient record holds the time-domain record first; the full routine works on it.
+void pseudo_transient(void* batch, void* frame, const uint32_t* indices) {
+    pseudo_transient_evaluation record(single_point(frame));
+    single_point_full<single_time_domain_evaluation>(batch_type::from_host(batch), record, indices);
+}
+
+// svpwm contributes nothing to the jn kinds: nothing is read or written.
+void jn_contributes_nothing(void*, void*, const uint32_t*) {}
+
+constexpr evaluation_table table{
+    {
+        &routine<op_no_diff_t_evaluation, single_point_frame, &single_point_full<op_no_diff_t_evaluation>>,
+        &routine<no_diff_t_rhs_evaluation, single_point_frame, &single_point_rhs<no_diff_t_rhs_evaluation>>,
+        &routine<no_diff_t_evaluation, single_point_frame, &single_point_full<no_diff_t_evaluation>>,
+        &routine<single_time_domain_rhs_evaluation, single_point_frame,
+                 &single_point_rhs<single_time_domain_rhs_evaluation>>,
+        &routine<single_time_domain_evaluation, single_point_frame,
+                 &single_point_full<single_time_domain_evaluation>>,
+        &pseudo_transient,
+        &routine<multiple_time_domain_evaluation, multi_point_frame, &multi_point_full>,
+        &no_evaluation,
+        &no_evaluation,
+        &jn_contributes_nothing,
+        &jn_contributes_nothing,
+        &no_evaluation,
+        &no_evaluation,
+        &routine<no_diff_t_output_evaluation, single_point_frame, &outputs<no_diff_t_output_evaluation>>,
+        &routine<time_domain_output_evaluation, single_point_frame, &outputs<time_domain_output_evaluation>>,
+        &no_evaluation,
+    },
+    {137, 137, 137, 137, 137, -1, 137, -1, -1, 137, 137, -1, -1, 137, 418, -1},
+};
+
+}  // namespace
+
+const evaluation_table& svpwm::evaluation() { return table; }
+
+}  // namespace korvi

@@ -1,0 +1,25 @@
+#include "models/svpwm/svpwm_model.hpp"
+
+#include "boundary/model_registry.hpp"
+#include "korvi/device_batch.hpp"
+
+namespace korvi {
+
+uint32_t svpwm::setup_model(host_interface&, model_parameters<svpwm>&) { return 1; }
+
+// Ties the two sources, in their order (lambda, time), to the host sources that feed them.
+uint32_t svpwm::setup_instance(host_interface& host, instance_parameters<svpwm>&) {
+    if (auto bind = host.callback<korvi_cb_bind_source>(KORVI_CB_BIND_SOURCE)) {
+        bind(host.parent_handle(), "korvi_continuation_source", nullptr);
+        bind(host.parent_handle(), "korvi_time_source", nullptr);
+    }
+    return 1;
+}
+
+template class device_batch<svpwm>;
+
+namespace {
+const bool registered = register_model(svpwm::name, &make_device_batch<svpwm>);
+}
+
+}  // namespace korvi
