@@ -1,0 +1,144 @@
+#include "support/fake_host.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace korvi_test {
+
+namespace {
+
+fake_host* current_host = nullptr;
+
+host_instance* as_instance(void* handle) { return static_cast<host_instance*>(handle); }
+
+void* create_instance(void* context, const char* instance_name, const char* model_name, void* parent) {
+    fake_host& host = fake_host::current();
+    if (context != host.context) ++host.wrong_contexts;
+    if (host.null_handles) return nullptr;
+    auto instance = std::make_unique<host_instance>();
+    instance->instance_name = instance_name;
+    instance->model_name = model_name;
+    instance->parent = parent;
+    host.instances.push_back(std::move(instance));
+    return host.instances.back().get();
+}
+
+void set_real(void* handle, const char* name, double value) {
+    as_instance(handle)->calls.push_back({parameter_call::kind::real, name, value, {}, {}});
+}
+
+void set_text(void* handle, const char* name, const char* value) {
+    as_instance(handle)->calls.push_back({parameter_call::kind::text, name, 0.0, value, {}});
+}
+
+void set_real_vector(void* handle, const char* name, const double* data, uint32_t count) {
+    as_instance(handle)->calls.push_back(
+        {parameter_call::kind::vector, name, 0.0, {}, std::vector<double>(data, data + count)});
+}
+
+void bind_terminal(void* handle, uint32_t terminal) { as_instance(handle)->terminals.push_back(terminal); }
+
+void bind_source(void* handle, const char* source_name, void* third) {
+    fake_host::current().source_bindings.push_back({handle, source_name, third});
+}
+
+void commit_instance(void*, void* handle) {
+    if (handle == nullptr)
+        ++fake_host::current().commits_without_instance;
+    else
+        as_instance(handle)->committed = true;
+}
+
+uint32_t register_category(const char* name, uint32_t parent) {
+    fake_host& host = fake_host::current();
+    host.category_registrations.emplace_back(name, parent);
+    return host.next_category++;
+}
+
+bool message_filter(uint32_t category, uint32_t severity) { return fake_host::current().filter(category, severity); }
+
+void message_sink(uint32_t category, uint32_t severity, const char* text, const void* key) {
+    fake_host::current().messages.push_back(
+        {category, severity, text, key, key ? std::string(static_cast<const char*>(key)) : std::string()});
+}
+
+void query(const char* name, double* value) {
+    fake_host& host = fake_host::current();
+    host.queries.emplace_back(name);
+    *value = host.num_threads;
+}
+
+void stop_time(void*, double* value) {
+    fake_host& host = fake_host::current();
+    ++host.stop_time_queries;
+    if (host.answer_stop_time) *value = host.stop_time;
+}
+
+const void* message_key(const char* template_text) { return template_text; }
+
+}  // namespace
+
+const parameter_call* host_instance::find(const std::string& name) const {
+    for (const auto& call : calls)
+        if (call.name == name) return &call;
+    return nullptr;
+}
+
+fake_host::fake_host() : previous_(current_host) { current_host = this; }
+
+fake_host::~fake_host() { current_host = previous_; }
+
+fake_host& fake_host::current() {
+    if (current_host == nullptr) {
+        std::fputs("a host callback ran without a current fake host\n", stderr);
+        std::abort();
+    }
+    return *current_host;
+}
+
+void fake_host::install_messages(void* batch, korvi_batch_set_host_callback_fn set) {
+    set(batch, KORVI_CB_REGISTER_CATEGORY, reinterpret_cast<void*>(&register_category));
+    set(batch, KORVI_CB_MESSAGE_FILTER, reinterpret_cast<void*>(&message_filter));
+    set(batch, KORVI_CB_MESSAGE_SINK, reinterpret_cast<void*>(&message_sink));
+}
+
+void fake_host::install(void* batch, korvi_batch_set_host_callback_fn set) {
+    set(batch, KORVI_CB_HOST_CONTEXT, context);
+    set(batch, KORVI_CB_PARENT_HANDLE, parent);
+    set(batch, KORVI_CB_CREATE_INSTANCE, reinterpret_cast<void*>(&create_instance));
+    set(batch, KORVI_CB_SET_REAL, reinterpret_cast<void*>(&set_real));
+    set(batch, KORVI_CB_SET_TEXT, reinterpret_cast<void*>(&set_text));
+    set(batch, KORVI_CB_SET_REAL_VECTOR, reinterpret_cast<void*>(&set_real_vector));
+    set(batch, KORVI_CB_BIND_TERMINAL, reinterpret_cast<void*>(&bind_terminal));
+    set(batch, KORVI_CB_BIND_SOURCE, reinterpret_cast<void*>(&bind_source));
+    set(batch, KORVI_CB_COMMIT_INSTANCE, reinterpret_cast<void*>(&commit_instance));
+    set(batch, KORVI_CB_QUERY, reinterpret_cast<void*>(&query));
+    set(batch, KORVI_CB_TRANSIENT_STOP_TIME, reinterpret_cast<void*>(&stop_time));
+    set(batch, KORVI_CB_MESSAGE_KEY, reinterpret_cast<void*>(&message_key));
+    install_messages(batch, set);
+}
+
+std::vector<std::string> fake_host::texts() const {
+    std::vector<std::string> all;
+    for (const auto& message : messages) all.push_back(message.text);
+    return all;
+}
+
+std::vector<std::string> fake_host::texts(uint32_t severity) const {
+    std::vector<std::string> some;
+    for (const auto& message : messages)
+        if (message.severity == severity) some.push_back(message.text);
+    return some;
+}
+
+void fake_host::clear() {
+    messages.clear();
+    category_registrations.clear();
+    instances.clear();
+    source_bindings.clear();
+    queries.clear();
+    stop_time_queries = 0;
+    commits_without_instance = 0;
+}
+
+}  // namespace korvi_test

@@ -1,0 +1,91 @@
+#pragma once
+// A host for tests: it installs its callbacks on a batch by index, through the batch's C entry for
+// set_host_callback, and records everything the library asks of it. Process-wide callbacks have no
+// context argument, so one fake_host at a time is the current one.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korvi_models.h"
+
+namespace korvi_test {
+
+struct recorded_message {
+    uint32_t category;
+    uint32_t severity;
+    std::string text;
+    const void* key;
+    std::string key_text;  // the key read as text (templates and fixed texts are keys)
+};
+
+struct parameter_call {
+    enum class kind { real, text, vector } what;
+    std::string name;
+    double real = 0.0;
+    std::string text;
+    std::vector<double> vector;
+};
+
+struct host_instance {
+    std::string instance_name;
+    std::string model_name;
+    void* parent = nullptr;
+    std::vector<parameter_call> calls;
+    std::vector<uint32_t> terminals;
+    bool committed = false;
+
+    const parameter_call* find(const std::string& name) const;
+};
+
+struct source_binding {
+    void* handle;
+    std::string source_name;
+    void* third;
+};
+
+class fake_host {
+public:
+    fake_host();
+    ~fake_host();
+    fake_host(const fake_host&) = delete;
+    fake_host& operator=(const fake_host&) = delete;
+
+    static fake_host& current();
+
+    // Installs every callback this host serves: 0, 2, 3, 5, 6, 7, 9, 11, 13, 28, 29, 30, 36, 46, 88.
+    void install(void* batch, korvi_batch_set_host_callback_fn set);
+    // The process-wide message callbacks only (28, 29, 30).
+    void install_messages(void* batch, korvi_batch_set_host_callback_fn set);
+
+    // What the host answers.
+    double stop_time = 0.0;
+    bool answer_stop_time = true;
+    bool null_handles = false;
+    double num_threads = 1.0;
+    std::function<bool(uint32_t category, uint32_t severity)> filter = [](uint32_t, uint32_t) { return true; };
+    uint32_t next_category = 100;
+    void* context = reinterpret_cast<void*>(0xC0);
+    void* parent = reinterpret_cast<void*>(0xA0);
+
+    // What the library did.
+    std::vector<recorded_message> messages;
+    std::vector<std::pair<std::string, uint32_t>> category_registrations;
+    std::vector<std::unique_ptr<host_instance>> instances;
+    std::vector<source_binding> source_bindings;
+    std::vector<std::string> queries;
+    int stop_time_queries = 0;
+    int commits_without_instance = 0;
+    int wrong_contexts = 0;
+
+    // The texts of the recorded messages, in order, optionally only those of one severity.
+    std::vector<std::string> texts() const;
+    std::vector<std::string> texts(uint32_t severity) const;
+    void clear();
+
+private:
+    fake_host* previous_;
+};
+
+}  // namespace korvi_test
