@@ -1,0 +1,31 @@
+#include "iq/cpm_assembly.hpp"
+
+#include <cmath>
+
+#include "iq/phase_accumulation.hpp"
+#include "iq/shaped_branch.hpp"
+#include "iq/truncated_constants.hpp"
+
+namespace korvi::iq {
+
+iq_waveform assemble_cpm_waveform(std::span<const double> amplitudes, std::span<const double> taps,
+                                  const waveform_timing& timing, upsampling_method method, double modulation_index) {
+    const std::size_t samples = sample_count(amplitudes.size(), timing.upfactor);
+
+    iq_waveform waveform;
+    waveform.sample_period = timing.sample_period;
+    // Q carries the frequency and then the phase until both are turned into I and Q.
+    std::vector<double>& phase = waveform.q_samples;
+    phase.resize(samples);
+    shape_branch(phase, amplitudes, 0, samples, taps, timing, method, truncated_two_pi * modulation_index);
+    accumulate_phase(phase, timing.sample_rate);
+    waveform.i_samples.resize(samples);
+    for (std::size_t n = 0; n < samples; ++n) {
+        waveform.i_samples[n] = std::cos(phase[n]);
+        phase[n] = std::sin(phase[n]);
+    }
+    build_time_grid(waveform);
+    return waveform;
+}
+
+}  // namespace korvi::iq

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <span>
+
+#include "iq/iq_waveform.hpp"
+#include "iq/upsampling.hpp"
+#include "iq/waveform_timing.hpp"
+
+namespace korvi::iq {
+
+// CPM waveform: the amplitudes upsampled to N_samp samples (no gain), filtered with the frequency
+// pulse taps, multiplied by 6.283185306 × h, integrated into the phase φ with step 1 / fs from 0,
+// and I = cos φ, Q = sin φ, with the time grid built. Preconditions (checked by validation): upfactor
+// a whole number ≥ 1, finite taps; the loops stay within the amplitudes even when they are violated.
+iq_waveform assemble_cpm_waveform(std::span<const double> amplitudes, std::span<const double> taps,
+                                  const waveform_timing& timing, upsampling_method method, double modulation_index);
+
+}  // namespace korvi::iq

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <vector>
+
+namespace korvi::iq {
+
+// The sampled waveform handed to the host source: sample i lies at time i × sample_period, and the
+// three sequences have the same length.
+struct iq_waveform {
+    double sample_period = 0.0;
+    std::vector<double> i_samples;
+    std::vector<double> q_samples;
+    std::vector<double> times;
+};
+
+// times[i] = i × sample_period for every sample of i_samples, the index converted to double first.
+void build_time_grid(iq_waveform& waveform);
+
+}  // namespace korvi::iq

@@ -1,0 +1,70 @@
+#include "iq/raised_cosine.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "iq/truncated_constants.hpp"
+
+namespace korvi::iq {
+
+namespace {
+
+design_error design_spectrum(pulse_shape shape, std::vector<double>& taps, double symbol_rate, double sample_rate,
+                             std::int32_t tap_count, double roll_off) {
+    if (tap_count < 1) {
+        return std::string(pulse_shape_name(shape)) + " needs at least 1 tap (nTaps = " + std::to_string(tap_count) + ")";
+    }
+    const double symbol_period = 1.0 / symbol_rate;
+    const double sample_period = 1.0 / sample_rate;
+    const std::int32_t half = (tap_count - 1) / 2;
+    const double frequency_step = 1.0 / (tap_count * sample_period);
+    const double pass_edge = (1.0 - roll_off) / (2.0 * symbol_period);
+    const double stop_edge = (1.0 + roll_off) / (2.0 * symbol_period);
+
+    // Zero-initialised: with an even N the last point stays zero.
+    std::vector<double> real(static_cast<std::size_t>(tap_count), 0.0);
+    std::vector<double> imaginary(static_cast<std::size_t>(tap_count), 0.0);
+    for (std::int32_t m = 0; m <= half; ++m) {
+        const double frequency = m * frequency_step;
+        double magnitude = 0.0;
+        if (frequency <= pass_edge) {
+            magnitude = 1.0;
+        } else if (frequency <= stop_edge) {
+            const double x = (2.0 * symbol_period * frequency - 1.0 + roll_off) * truncated_pi / (4.0 * roll_off);
+            const double c = std::cos(x);
+            magnitude = shape == pulse_shape::root_raised_cosine ? std::fabs(c) : c * c;
+        }
+        const double phase = -truncated_pi * (tap_count - 1) * frequency * sample_period;
+        real[m] = magnitude * std::cos(phase);
+        imaginary[m] = magnitude * std::sin(phase);
+    }
+    for (std::int32_t t = 0; t < half; ++t) {
+        real[half + 1 + t] = real[half - t];
+        imaginary[half + 1 + t] = -imaginary[half - t];
+    }
+
+    taps.assign(static_cast<std::size_t>(tap_count), 0.0);
+    for (std::int32_t n = 0; n < tap_count; ++n) {
+        double sum = 0.0;
+        for (std::int32_t m = 0; m < tap_count; ++m) {
+            const double angle = m * (n * truncated_two_pi) / tap_count;
+            sum += real[m] * std::cos(angle) - imaginary[m] * std::sin(angle);
+        }
+        taps[n] = (1.0 / tap_count) * sum;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+design_error design_raised_cosine(std::vector<double>& taps, double symbol_rate, double sample_rate,
+                                  std::int32_t tap_count, double roll_off) {
+    return design_spectrum(pulse_shape::raised_cosine, taps, symbol_rate, sample_rate, tap_count, roll_off);
+}
+
+design_error design_root_raised_cosine(std::vector<double>& taps, double symbol_rate, double sample_rate,
+                                       std::int32_t tap_count, double roll_off) {
+    return design_spectrum(pulse_shape::root_raised_cosine, taps, symbol_rate, sample_rate, tap_count, roll_off);
+}
+
+}  // namespace korvi::iq

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "iq/pulse_shape.hpp"
+
+namespace korvi::iq {
+
+// Frequency-sampling designs: the magnitude (1 up to (1 − β)/(2T), a cos² roll-off up to (1 + β)/(2T),
+// 0 above) is sampled at P + 1 points with a delay of (N − 1)/2 samples, extended by conjugate
+// symmetry and inverse-transformed point by point. An even N leaves one of the N points out of the
+// symmetric extension; it is taken as zero. Fails only for N < 1.
+design_error design_raised_cosine(std::vector<double>& taps, double symbol_rate, double sample_rate,
+                                  std::int32_t tap_count, double roll_off);
+
+// As design_raised_cosine with |cos| instead of cos² in the roll-off band.
+design_error design_root_raised_cosine(std::vector<double>& taps, double symbol_rate, double sample_rate,
+                                       std::int32_t tap_count, double roll_off);
+
+}  // namespace korvi::iq

@@ -1,0 +1,28 @@
+#include "iq/random_symbols.hpp"
+
+#include <algorithm>
+
+#include "iq/crt_random.hpp"
+
+namespace korvi::iq {
+
+std::time_t current_calendar_time() {
+    return std::time(nullptr);
+}
+
+std::vector<std::uint32_t> draw_symbols(double& seed, double alphabet_size, std::int32_t symbol_count,
+                                        const calendar_clock& clock) {
+    if (seed == seed_not_given) {
+        seed = static_cast<double>(static_cast<std::uint32_t>(clock()));
+    }
+    // Clamped so that an unvalidated M can neither divide by zero nor overflow the conversion.
+    const auto modulus = static_cast<std::uint32_t>(std::clamp(alphabet_size, 1.0, 2147483647.0));
+    crt_random random(seed);
+    std::vector<std::uint32_t> symbols(static_cast<std::size_t>(std::max(symbol_count, 0)));
+    for (std::uint32_t& symbol : symbols) {
+        symbol = random.next() % modulus;
+    }
+    return symbols;
+}
+
+}  // namespace korvi::iq

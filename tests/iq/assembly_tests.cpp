@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "bit_exact.hpp"
+#include "iq/cpm_assembly.hpp"
+#include "iq/fir_filter.hpp"
+#include "iq/linear_assembly.hpp"
+#include "iq/phase_accumulation.hpp"
+#include "iq/psk_mapping.hpp"
+#include "iq/quadrature_delay.hpp"
+#include "iq/raised_cosine.hpp"
+#include "iq/truncated_constants.hpp"
+
+namespace korvi::iq {
+namespace {
+
+std::vector<double> upsampled(const std::vector<double>& symbols, std::int32_t period, upsampling_method method) {
+    std::vector<double> out(symbols.size() * static_cast<std::size_t>(period));
+    if (method == upsampling_method::hold) {
+        upsample_hold(out, symbols, period);
+    } else {
+        upsample_zero_stuff(out, symbols, period);
+    }
+    return out;
+}
+
+// The linear pipeline one step at a time, with every intermediate sequence formed.
+iq_waveform linear_step_by_step(const iq_symbols& symbols, const std::vector<double>& taps,
+                                const waveform_timing& timing, upsampling_method method, double symbol_fraction) {
+    std::vector<double> i_delayed, q_delayed;
+    delay_quadrature(i_delayed, q_delayed, upsampled(symbols.i, timing.upsampling_period, method),
+                     upsampled(symbols.q, timing.upsampling_period, method),
+                     quadrature_delay(timing.upfactor, symbol_fraction));
+    iq_waveform waveform;
+    waveform.sample_period = timing.sample_period;
+    fir_filter(waveform.i_samples, i_delayed, taps);
+    fir_filter(waveform.q_samples, q_delayed, taps);
+    const double gain = method == upsampling_method::zero_stuffing ? timing.upsampling_period : 1;
+    for (double& s : waveform.i_samples) s *= gain;
+    for (double& s : waveform.q_samples) s *= gain;
+    build_time_grid(waveform);
+    return waveform;
+}
+
+iq_waveform cpm_step_by_step(const std::vector<double>& amplitudes, const std::vector<double>& taps,
+                             const waveform_timing& timing, upsampling_method method, double h) {
+    std::vector<double> frequency;
+    fir_filter(frequency, upsampled(amplitudes, timing.upsampling_period, method), taps);
+    for (double& y : frequency) y *= truncated_two_pi * h;
+    accumulate_phase(frequency, timing.sample_rate);
+    iq_waveform waveform;
+    waveform.sample_period = timing.sample_period;
+    for (const double phase : frequency) {
+        waveform.i_samples.push_back(std::cos(phase));
+        waveform.q_samples.push_back(std::sin(phase));
+    }
+    build_time_grid(waveform);
+    return waveform;
+}
+
+void expect_identical(const iq_waveform& actual, const iq_waveform& expected) {
+    EXPECT_EQ(actual.sample_period, expected.sample_period);
+    EXPECT_TRUE(bit_identical(actual.i_samples, expected.i_samples));
+    EXPECT_TRUE(bit_identical(actual.q_samples, expected.q_samples));
+    EXPECT_TRUE(bit_identical(actual.times, expected.times));
+}
+
+std::vector<std::uint32_t> random_indices(std::size_t count, std::uint32_t alphabet) {
+    std::mt19937 engine(11);
+    std::vector<std::uint32_t> indices(count);
+    for (auto& m : indices) m = engine() % alphabet;
+    return indices;
+}
+
+class default_rates : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(design_raised_cosine(taps, timing.symbol_rate, timing.sample_rate, 31, 0.35)); }
+
+    waveform_timing timing = make_waveform_timing(1228800, 2, 10);
+    std::vector<double> taps;
+};
+
+TEST_F(default_rates, timing_of_the_default_source) {
+    EXPECT_EQ(timing.upsampling_period, 10);
+    EXPECT_EQ(timing.symbol_rate, 614400.0);
+    EXPECT_EQ(timing.sample_period, 1.0 / (1228800.0 * 10 / 2));
+}
+
+TEST_F(default_rates, linear_assembly_equals_the_step_by_step_pipeline) {
+    const iq_symbols symbols = map_psk_symbols(random_indices(57, 4), 4, 0.1);
+    for (const upsampling_method method : {upsampling_method::hold, upsampling_method::zero_stuffing}) {
+        for (const double symbol_fraction : {0.0, 0.35, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method) << ", symFrac " << symbol_fraction);
+            const iq_waveform waveform = assemble_linear_waveform(symbols, taps, timing, method, symbol_fraction);
+            EXPECT_EQ(waveform.i_samples.size(), 570u + quadrature_delay(10, symbol_fraction));
+            expect_identical(waveform, linear_step_by_step(symbols, taps, timing, method, symbol_fraction));
+        }
+    }
+}
+
+TEST_F(default_rates, cpm_assembly_equals_the_step_by_step_pipeline_on_the_unit_circle) {
+    const std::vector<double> amplitudes{-3, 1, 3, -1, -1, 1, 3, 3, -3, 1, -1};
+    for (const upsampling_method method : {upsampling_method::hold, upsampling_method::zero_stuffing}) {
+        const iq_waveform waveform = assemble_cpm_waveform(amplitudes, taps, timing, method, 1.0);
+        expect_identical(waveform, cpm_step_by_step(amplitudes, taps, timing, method, 1.0));
+        ASSERT_EQ(waveform.i_samples.size(), 110u);
+        EXPECT_EQ(waveform.i_samples[0], 1.0);
+        EXPECT_EQ(waveform.q_samples[0], 0.0);
+        for (std::size_t n = 0; n < waveform.i_samples.size(); ++n) {
+            const double i = waveform.i_samples[n], q = waveform.q_samples[n];
+            EXPECT_NEAR(i * i + q * q, 1.0, 1e-15) << n;
+        }
+    }
+}
+
+TEST(linear_assembly, psk_quadrature_delay_lengthens_the_waveform) {
+    // A single unit tap, so the samples are the upsampled, delayed symbols.
+    const waveform_timing timing = make_waveform_timing(2, 1, 4);
+    const iq_symbols symbols{{1, -1}, {2, -2}};
+    const iq_waveform waveform = assemble_linear_waveform(symbols, std::vector<double>{1.0}, timing,
+                                                          upsampling_method::hold, 0.5);
+    EXPECT_EQ(waveform.i_samples, (std::vector<double>{1, 1, 1, 1, -1, -1, -1, -1, 0, 0}));
+    EXPECT_EQ(waveform.q_samples, (std::vector<double>{0, 0, 2, 2, 2, 2, -2, -2, -2, -2}));
+    EXPECT_EQ(waveform.times.size(), 10u);
+
+    const iq_waveform stuffed = assemble_linear_waveform(symbols, std::vector<double>{1.0}, timing,
+                                                         upsampling_method::zero_stuffing, 0.0);
+    EXPECT_EQ(stuffed.i_samples, (std::vector<double>{4, 0, 0, 0, -4, 0, 0, 0})) << "gain Us";
+}
+
+TEST(linear_assembly, qpsk_held_with_one_tap_keeps_the_truncated_angle) {
+    const waveform_timing timing = make_waveform_timing(1228800, 2, 10);
+    std::vector<double> taps;
+    ASSERT_FALSE(design_raised_cosine(taps, timing.symbol_rate, timing.sample_rate, 1, 0.35));
+    const iq_symbols symbols = map_psk_symbols(std::vector<std::uint32_t>{0, 1}, 4, 0.0);
+    const iq_waveform waveform = assemble_linear_waveform(symbols, taps, timing, upsampling_method::hold, 0.0);
+    ASSERT_EQ(waveform.i_samples.size(), 20u);
+    for (std::size_t n = 0; n < 10; ++n) {
+        EXPECT_EQ(waveform.i_samples[n], std::sqrt(0.5));
+        EXPECT_EQ(waveform.q_samples[n], 0.0);
+        EXPECT_EQ(waveform.i_samples[10 + n], std::sqrt(0.5) * std::cos(6.28318 / 4));
+        EXPECT_EQ(waveform.q_samples[10 + n], std::sqrt(0.5) * std::sin(6.28318 / 4));
+    }
+}
+
+TEST(cpm_assembly, phase_steps_once_per_stuffed_symbol) {
+    const waveform_timing timing = make_waveform_timing(4, 2, 4);  // fs = 8
+    const double g = 0.75, h = 0.5;
+    const iq_waveform waveform = assemble_cpm_waveform(std::vector<double>{3, -1}, std::vector<double>{g}, timing,
+                                                       upsampling_method::zero_stuffing, h);
+    const double first_step = g * 3 * (truncated_two_pi * h) / 8;
+    for (std::size_t n = 1; n <= 4; ++n) EXPECT_EQ(waveform.i_samples[n], std::cos(first_step)) << n;
+    EXPECT_EQ(waveform.q_samples[5], std::sin(first_step + g * -1 * (truncated_two_pi * h) / 8));
+}
+
+TEST(cpm_assembly, zero_deviation_stays_at_phase_zero) {
+    const waveform_timing timing = make_waveform_timing(1228800, 2, 10);
+    std::vector<double> taps;
+    ASSERT_FALSE(design_raised_cosine(taps, timing.symbol_rate, timing.sample_rate, 31, 0.35));
+    const iq_waveform waveform =
+        assemble_cpm_waveform(std::vector<double>{3, -3, 1}, taps, timing, upsampling_method::hold, 0.0);
+    EXPECT_EQ(waveform.i_samples, std::vector<double>(30, 1.0));
+    EXPECT_EQ(waveform.q_samples, std::vector<double>(30, 0.0));
+}
+
+}  // namespace
+}  // namespace korvi::iq

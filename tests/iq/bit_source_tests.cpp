@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "iq/bit_file.hpp"
+#include "iq/bit_text.hpp"
+#include "iq/crt_random.hpp"
+#include "iq/random_symbols.hpp"
+#include "iq/symbol_count.hpp"
+
+namespace korvi::iq {
+namespace {
+
+struct recorded_message {
+    std::uint32_t severity;
+    std::string text;
+    std::string argument;
+    bool operator==(const recorded_message&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const recorded_message& message) {
+    return out << message.severity << " '" << message.text << "' '" << message.argument << "'";
+}
+
+class recording_diagnostics : public bit_source_diagnostics {
+public:
+    void emit_text(std::uint32_t severity, const char* text) override { messages.push_back({severity, text, ""}); }
+    void emit_message(std::uint32_t severity, const char* template_text, const std::string& argument) override {
+        messages.push_back({severity, template_text, argument});
+    }
+    std::ostream& trace() override { return traced; }
+
+    std::vector<recorded_message> messages;
+    std::ostringstream traced;
+};
+
+const recorded_message list_shorter{3, "The Bitlist is shorter than TRAN stop time, using cyclic repetition.", ""};
+const recorded_message list_longer{3, "The TRAN stop time specified is shorter than bitlist used.", ""};
+const recorded_message file_shorter{3, "The Bitfile is shorter than tstop, using cyclic repetition.", ""};
+const recorded_message no_marker{4, "The first character of the bitlist has to be #", ""};
+const recorded_message bad_character{4, "The bitlist contains a character different than 0 or 1", ""};
+
+TEST(count_symbols, follows_stop_time_in_symbol_periods) {
+    struct row {
+        double m, bit_rate, stop_time;
+        std::int32_t k, symbols;
+    };
+    for (const row& r : std::vector<row>{
+             {4, 1, 0, 2, 1},        // no transient: one symbol
+             {4, 1, 3, 2, 2},        // trunc(3 / 2 + 1)
+             {4, 1, 4, 2, 3},        // exactly two periods gives three symbols
+             {4, 1, -3, 2, 2},       // the magnitude counts
+             {5, 1, 3, 3, 2},        // k rounds up
+             {4, 1228800, 1e-3, 2, 615},
+         }) {
+        const symbol_count count = count_symbols(r.m, r.bit_rate, r.stop_time, 10);
+        EXPECT_FALSE(count.error) << r.m << " " << r.stop_time;
+        EXPECT_EQ(count.bits_per_symbol, r.k) << r.m;
+        EXPECT_EQ(count.symbol_count, r.symbols) << r.m << " " << r.stop_time;
+    }
+}
+
+TEST(count_symbols, reports_counts_beyond_32_bits) {
+    // 2^31 symbols, then a symbol count that fits but whose bits or samples do not.
+    EXPECT_TRUE(count_symbols(2, 1, 2147483647.0, 1).error);
+    EXPECT_TRUE(count_symbols(4, 2, 1.5e9, 1).error);
+    EXPECT_TRUE(count_symbols(2, 1, 3e8, 10).error);
+    EXPECT_FALSE(count_symbols(2, 1, 2e8, 10).error);
+    EXPECT_EQ(count_symbols(2, 1, 2e8, 10).symbol_count, 200000001);
+}
+
+TEST(decode_bit_text, sizes_the_stream_and_reports) {
+    struct row {
+        const char* text;
+        std::int32_t k, symbols;
+        std::vector<std::uint32_t> bits;
+        std::int32_t decoded_symbols;
+        std::vector<recorded_message> messages;
+    };
+    for (const row& r : std::vector<row>{
+             {"#0110", 2, 2, {0, 1, 1, 0}, 2, {list_longer}},
+             {"#111", 2, 2, {1, 1, 1, 1}, 2, {list_shorter}},
+             {"#0112", 2, 4, {0, 1, 1, 0, 0, 1, 1, 0}, 4, {list_shorter, bad_character}},
+             {"0101", 1, 3, {1, 0, 1}, 3, {list_longer, no_marker}},
+             {"#", 2, 2, {0, 0, 0, 0}, 2, {list_shorter}},
+             {"", 2, 1, {0, 0}, 1, {list_shorter, no_marker}},
+             {"#01101", 2, 2, {0, 1, 1, 0, 1}, 2, {list_longer}},  // bit 4 carried, not used
+             {"#011011", 2, 1, {0, 1, 1, 0, 1, 1}, 3, {list_longer}},  // the text sets the symbol count
+         }) {
+        recording_diagnostics diagnostics;
+        const decoded_bits decoded = decode_bit_text(r.text, r.k, r.symbols, bit_origin::list, diagnostics);
+        EXPECT_EQ(decoded.bits, r.bits) << r.text;
+        EXPECT_EQ(decoded.symbol_count, r.decoded_symbols) << r.text;
+        EXPECT_EQ(diagnostics.messages, r.messages) << r.text;
+        EXPECT_EQ(diagnostics.traced.str(), "") << "a bit list traces nothing";
+    }
+}
+
+class bit_file_test : public testing::Test {
+protected:
+    void TearDown() override { std::filesystem::remove(path); }
+
+    void write(const std::string& contents) { std::ofstream(path) << contents; }
+
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("korvi_iq_bits_" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                         testing::UnitTest::GetInstance()->current_test_info()->name()))
+                           .string();
+    recording_diagnostics diagnostics;
+};
+
+TEST_F(bit_file_test, joins_tokens_and_echoes_the_text) {
+    write("#01 10\n11\n");
+    std::string bitlist;
+    EXPECT_EQ(load_bit_text(path, bitlist, diagnostics), "#011011");
+    EXPECT_EQ(bitlist, "#011011");
+    EXPECT_EQ(diagnostics.traced.str(), "#011011\n");
+    EXPECT_TRUE(diagnostics.messages.empty());
+}
+
+TEST_F(bit_file_test, replaces_a_given_bit_list) {
+    write("#1\n");
+    std::string bitlist = "#0000";
+    load_bit_text(path, bitlist, diagnostics);
+    EXPECT_EQ(bitlist, "#1");
+    EXPECT_EQ(diagnostics.messages,
+              (std::vector<recorded_message>{{3, "Both bitlist and bitfile given, bitfile used.", ""}}));
+}
+
+TEST_F(bit_file_test, traces_the_positions_of_cyclic_repetition) {
+    write("#101");
+    std::string bitlist;
+    const decoded_bits decoded =
+        decode_bit_text(load_bit_text(path, bitlist, diagnostics), 7, 1, bit_origin::file, diagnostics);
+    EXPECT_EQ(decoded.bits, (bit_stream{1, 0, 1, 1, 0, 1, 1}));
+    EXPECT_EQ(diagnostics.traced.str(), "#101\n1\n2\n3\n1\n");
+    EXPECT_EQ(diagnostics.messages, std::vector<recorded_message>{file_shorter});
+}
+
+TEST_F(bit_file_test, missing_file_falls_back_to_the_bit_list) {
+    std::string bitlist;
+    const decoded_bits decoded =
+        decode_bit_text(load_bit_text(path, bitlist, diagnostics), 2, 2, bit_origin::file, diagnostics);
+    EXPECT_EQ(decoded.bits, (bit_stream{0, 0, 0, 0}));
+    EXPECT_EQ(diagnostics.messages,
+              (std::vector<recorded_message>{{3, "Bitfile($1) not found.", path}, file_shorter, no_marker}));
+    EXPECT_EQ(diagnostics.traced.str(), "");
+
+    std::string given = "#10";
+    load_bit_text(path, given, diagnostics);
+    EXPECT_EQ(given, "#10");
+}
+
+TEST(crt_random, reproduces_the_runtime_sequence) {
+    const auto first = [](double seed, std::size_t count) {
+        crt_random random(seed);
+        std::vector<std::uint32_t> values(count);
+        for (std::uint32_t& value : values) value = random.next();
+        return values;
+    };
+    EXPECT_EQ(first(1, 5), (std::vector<std::uint32_t>{41, 18467, 6334, 26500, 19169}));
+    EXPECT_EQ(first(7, 5), (std::vector<std::uint32_t>{61, 17422, 15215, 7040, 15521}));
+    EXPECT_EQ(first(7.9, 5), first(7, 5)) << "truncated toward zero";
+    EXPECT_EQ(first(-1, 3), (std::vector<std::uint32_t>{35, 29739, 3374})) << "reinterpreted as unsigned";
+    EXPECT_EQ(first(4294967295.0, 3), first(-1, 3)) << "wraps modulo 2^32";
+}
+
+TEST(draw_symbols, given_seed_repeats_and_time_seed_is_written_back) {
+    double seed = 7;
+    const auto unused_clock = []() -> std::time_t { ADD_FAILURE() << "clock read for a given seed"; return 0; };
+    const std::vector<std::uint32_t> first = draw_symbols(seed, 4, 5, unused_clock);
+    EXPECT_EQ(first, (std::vector<std::uint32_t>{61 % 4, 17422 % 4, 15215 % 4, 7040 % 4, 15521 % 4}));
+    EXPECT_EQ(draw_symbols(seed, 4, 5, unused_clock), first);
+    EXPECT_EQ(seed, 7);
+
+    double time_seed = seed_not_given;
+    const std::vector<std::uint32_t> timed = draw_symbols(time_seed, 16, 4, [] { return std::time_t{0x123456789}; });
+    EXPECT_EQ(time_seed, static_cast<double>(0x23456789u)) << "low 32 bits of the calendar time";
+    EXPECT_EQ(draw_symbols(time_seed, 16, 4, unused_clock), timed);
+}
+
+}  // namespace
+}  // namespace korvi::iq

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "bit_exact.hpp"
+#include "iq/fir_filter.hpp"
+#include "iq/iq_waveform.hpp"
+#include "iq/phase_accumulation.hpp"
+#include "iq/quadrature_delay.hpp"
+#include "iq/upsampling.hpp"
+#include "iq/zero_stuffed_filter.hpp"
+
+namespace korvi::iq {
+namespace {
+
+std::vector<double> random_values(std::size_t count, unsigned seed) {
+    std::mt19937 engine(seed);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<double> values(count);
+    for (double& v : values) v = value(engine);
+    return values;
+}
+
+TEST(upsampling, hold_and_zero_stuffing) {
+    const std::vector<double> symbols{1, -1};
+    std::vector<double> out(6);
+    upsample_hold(out, symbols, 3);
+    EXPECT_EQ(out, (std::vector<double>{1, 1, 1, -1, -1, -1}));
+    upsample_zero_stuff(out, symbols, 3);
+    EXPECT_EQ(out, (std::vector<double>{1, 0, 0, -1, 0, 0}));
+
+    // Samples beyond the last symbol are zero, and a short output takes only what fits.
+    std::vector<double> longer(8, 7.0);
+    upsample_hold(longer, symbols, 3);
+    EXPECT_EQ(longer, (std::vector<double>{1, 1, 1, -1, -1, -1, 0, 0}));
+    std::vector<double> shorter(4);
+    upsample_hold(shorter, symbols, 3);
+    EXPECT_EQ(shorter, (std::vector<double>{1, 1, 1, -1}));
+}
+
+TEST(quadrature_delay, truncated_fraction_of_a_symbol) {
+    EXPECT_EQ(quadrature_delay(4, 0.5), 2);
+    EXPECT_EQ(quadrature_delay(10, 0.3), 3);
+    EXPECT_EQ(quadrature_delay(4, 0.35), 1);
+    EXPECT_EQ(quadrature_delay(10, 0.0), 0);
+
+    const std::vector<double> i_in{1, 2, 3}, q_in{4, 5, 6};
+    std::vector<double> i_out, q_out;
+    delay_quadrature(i_out, q_out, i_in, q_in, 2);
+    EXPECT_EQ(i_out, (std::vector<double>{1, 2, 3, 0, 0}));
+    EXPECT_EQ(q_out, (std::vector<double>{0, 0, 4, 5, 6}));
+}
+
+// The direct form spelled out: every product, zero inputs included.
+std::vector<double> textbook_fir(const std::vector<double>& input, const std::vector<double>& taps) {
+    std::vector<double> out(input.size());
+    for (std::size_t n = 0; n < input.size(); ++n) {
+        double sum = 0.0;
+        for (std::size_t j = 0; j < taps.size(); ++j) sum += taps[j] * (j <= n ? input[n - j] : 0.0);
+        out[n] = sum;
+    }
+    return out;
+}
+
+TEST(fir_filter, direct_form_without_tail) {
+    std::vector<double> out;
+    fir_filter(out, std::vector<double>{1, 0, 0, 2, 0}, std::vector<double>{1, -2, 3});
+    EXPECT_EQ(out, (std::vector<double>{1, -2, 3, 2, -4}));
+
+    const std::vector<double> input = random_values(203, 1);
+    for (std::size_t tap_count : {1u, 2u, 5u, 31u}) {
+        const std::vector<double> taps = random_values(tap_count, 2);
+        fir_filter(out, input, taps);
+        EXPECT_TRUE(bit_identical(out, textbook_fir(input, taps))) << tap_count << " taps";
+    }
+}
+
+TEST(fir_filter, single_unit_tap_copies_with_the_filters_signed_zero) {
+    std::vector<double> signal{0.5, -0.0, -3.0};
+    fir_filter_in_place(signal, std::vector<double>{1.0}, 1.0);
+    EXPECT_TRUE(bit_identical(signal, textbook_fir({0.5, -0.0, -3.0}, {1.0})));
+    EXPECT_TRUE(bit_identical(signal, std::vector<double>{0.5, 0.0, -3.0}));
+}
+
+TEST(filter_zero_stuffed, equals_the_direct_form_bit_for_bit) {
+    struct row {
+        std::int32_t period;
+        std::size_t taps, symbols, lead, tail;
+    };
+    for (const row& r : std::vector<row>{
+             {1, 7, 40, 0, 0},
+             {2, 5, 33, 1, 2},
+             {3, 31, 17, 0, 3},    // N not a multiple of Us
+             {4, 8, 25, 2, 0},     // N a multiple of Us
+             {10, 31, 50, 5, 0},
+             {10, 3, 9, 0, 25},    // tail longer than the filter
+             {7, 40, 3, 4, 60},    // filter longer than the symbols
+         }) {
+        const std::vector<double> symbols = random_values(r.symbols, 3);
+        const std::vector<double> taps = random_values(r.taps, 4);  // about half of them negative
+        const double gain = r.period;
+
+        std::vector<double> stuffed(r.lead + r.symbols * r.period + r.tail, 0.0);
+        upsample_zero_stuff(std::span(stuffed).subspan(r.lead, r.symbols * r.period), symbols, r.period);
+        std::vector<double> expected;
+        fir_filter(expected, stuffed, taps);
+        for (double& sample : expected) sample *= gain;
+
+        std::vector<double> actual(stuffed.size(), 99.0);
+        filter_zero_stuffed(actual, symbols, r.period, r.lead, taps, gain);
+        EXPECT_TRUE(bit_identical(actual, expected)) << "Us " << r.period << ", " << r.taps << " taps";
+    }
+}
+
+TEST(accumulate_phase, integrates_the_previous_sample) {
+    std::vector<double> samples{1, 2, 3, 100};
+    accumulate_phase(samples, 2);
+    EXPECT_EQ(samples, (std::vector<double>{0, 0.5, 1.5, 3.0}));
+}
+
+TEST(build_time_grid, index_times_sample_period) {
+    iq_waveform waveform;
+    waveform.sample_period = 1e-9;
+    waveform.i_samples.resize(10);
+    build_time_grid(waveform);
+    ASSERT_EQ(waveform.times.size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(waveform.times[i], static_cast<double>(i) * 1e-9);
+    EXPECT_DOUBLE_EQ(waveform.times[9], 9e-9);
+}
+
+}  // namespace
+}  // namespace korvi::iq
