@@ -43,6 +43,14 @@ F error_manager_proxy::callback(uint32_t index) const {
     return reinterpret_cast<F>(self->cell(index)->load(std::memory_order_acquire));
 }
 
+korvi_cb_register_category error_manager_proxy::host_register_category() const {
+    return callback<korvi_cb_register_category>(KORVI_CB_REGISTER_CATEGORY);
+}
+
+korvi_cb_message_sink error_manager_proxy::host_message_sink() const {
+    return callback<korvi_cb_message_sink>(KORVI_CB_MESSAGE_SINK);
+}
+
 void error_manager_proxy::report(uint32_t category, uint32_t severity, const std::string& text, const void* key) {
     if (auto sink = callback<korvi_cb_message_sink>(KORVI_CB_MESSAGE_SINK))
         sink(current_category(category), severity, text.c_str(), key);

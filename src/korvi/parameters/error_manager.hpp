@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "korvi_models.h"
+
 namespace korvi {
 
 enum severity : uint32_t {
@@ -57,6 +59,10 @@ public:
 
     // True when the index is one of the eleven process-wide callbacks; the value is then stored.
     bool install(uint32_t index, void* value);
+
+    // The raw host callbacks, for the one path that reports to the host without the message path.
+    korvi_cb_register_category host_register_category() const;
+    korvi_cb_message_sink host_message_sink() const;
 
 private:
     template <class F>

@@ -1,0 +1,92 @@
+#include "models/iq_sources/iq_source_setup.hpp"
+
+#include <iostream>
+#include <string_view>
+
+#include "iq/bit_file.hpp"
+#include "iq/bit_source_diagnostics.hpp"
+#include "iq/bit_text.hpp"
+#include "iq/random_symbols.hpp"
+#include "iq/symbol_count.hpp"
+#include "iq/symbol_indices.hpp"
+#include "iq/waveform_hand_off.hpp"
+#include "korvi/parameters/message_path.hpp"
+
+namespace korvi {
+
+namespace {
+
+// The bit sources speak through the instance's message path; their trace goes to standard output.
+class instance_bit_diagnostics final : public iq::bit_source_diagnostics {
+public:
+    explicit instance_bit_diagnostics(message_context& messages) : messages_(messages) {}
+
+    void emit_text(std::uint32_t severity, const char* text) override { korvi::emit_text(messages_, severity, text); }
+
+    void emit_message(std::uint32_t severity, const char* template_text, const std::string& argument) override {
+        korvi::emit_message(messages_, severity, template_text, {std::string_view(argument)});
+    }
+
+    std::ostream& trace() override { return std::cout; }
+
+private:
+    message_context& messages_;
+};
+
+double transient_stop_time(host_interface& host) {
+    double stop_time = 0.0;
+    if (auto query = host.callback<korvi_cb_transient_stop_time>(KORVI_CB_TRANSIENT_STOP_TIME))
+        query(host.host_context(), &stop_time);
+    return stop_time;
+}
+
+}  // namespace
+
+std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_parameters& bits, double upfactor) {
+    const iq::symbol_count count = iq::count_symbols(bits.M, bits.Fb, transient_stop_time(host), upfactor);
+    if (count.error) {
+        emit_text(host.messages(), severity_error, count.error->c_str());
+        return std::nullopt;
+    }
+    iq_symbol_source source;
+    source.timing = iq::make_waveform_timing(bits.Fb, count.bits_per_symbol, upfactor);
+    instance_bit_diagnostics diagnostics(host.messages());
+    if (!bits.bitfile.empty() || !bits.bitlist.empty()) {
+        const bool from_file = !bits.bitfile.empty();
+        const std::string& text = from_file ? iq::load_bit_text(bits.bitfile, bits.bitlist, diagnostics) : bits.bitlist;
+        const iq::decoded_bits decoded =
+            iq::decode_bit_text(text, count.bits_per_symbol, count.symbol_count,
+                                from_file ? iq::bit_origin::file : iq::bit_origin::list, diagnostics);
+        source.indices = iq::symbol_indices_from_bits(decoded.bits, count.bits_per_symbol, decoded.symbol_count);
+    } else {
+        source.indices = iq::draw_symbols(bits.seed, bits.M, count.symbol_count);
+        source.random = true;
+    }
+    return source;
+}
+
+uint32_t reject_design(host_interface& host, const std::string& reason) {
+    emit_text(host.messages(), severity_error, reason.c_str());
+    return 0;
+}
+
+uint32_t hand_off(host_interface& host, const iq_pass_through_parameters& p, const iq::iq_waveform& waveform) {
+    iq::host_source_callbacks callbacks;
+    callbacks.context = host.host_context();
+    callbacks.parent = host.parent_handle();
+    callbacks.create = host.callback<korvi_cb_create_instance>(KORVI_CB_CREATE_INSTANCE);
+    callbacks.set_real = host.callback<korvi_cb_set_real>(KORVI_CB_SET_REAL);
+    callbacks.set_text = host.callback<korvi_cb_set_text>(KORVI_CB_SET_TEXT);
+    callbacks.set_real_vector = host.callback<korvi_cb_set_real_vector>(KORVI_CB_SET_REAL_VECTOR);
+    callbacks.bind_terminal = host.callback<korvi_cb_bind_terminal>(KORVI_CB_BIND_TERMINAL);
+    callbacks.commit = host.callback<korvi_cb_commit_instance>(KORVI_CB_COMMIT_INSTANCE);
+    callbacks.register_category = the_error_manager().host_register_category();
+    callbacks.message_sink = the_error_manager().host_message_sink();
+    const iq::source_pass_through pass_through{p.fc,        p.td,          p.V0,         p.V,
+                                               p.ALPHA,     p.THETA,       p.noisefile,  p.noisevec,
+                                               p.fundname.c_str(), p.tone};
+    iq::hand_off_waveform(callbacks, pass_through, waveform);
+    return 1;
+}
+
+}  // namespace korvi

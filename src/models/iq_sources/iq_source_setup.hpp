@@ -1,0 +1,32 @@
+#pragma once
+// The set-up road every I/Q source takes after its own validation: the symbol count from the host's
+// stop time, the symbols from the bit file, the bit list or the seeded random source, and at the end
+// the hand-off of the finished waveform to the host's source.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "boundary/host_interface.hpp"
+#include "iq/iq_waveform.hpp"
+#include "iq/waveform_timing.hpp"
+#include "korvi/parameters/model_parameter_tables.hpp"
+
+namespace korvi {
+
+struct iq_symbol_source {
+    std::vector<uint32_t> indices;  // one symbol index per symbol, 0 .. M - 1
+    bool random = false;            // drawn from the seed rather than read from bits
+    iq::waveform_timing timing;
+};
+
+// Reports a failure at severity 4 and answers nothing when the symbols cannot be had (a stop time
+// whose symbol or sample count does not fit a 32-bit count). May write bitlist and seed back.
+std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_parameters& bits, double upfactor);
+
+// A filter design or normalisation that could not produce taps: severity 4, instance rejected.
+uint32_t reject_design(host_interface& host, const std::string& reason);
+
+// Hands the waveform to a new host "vsiq_source" instance; answers the set-up's success.
+uint32_t hand_off(host_interface& host, const iq_pass_through_parameters& parameters, const iq::iq_waveform& waveform);
+
+}  // namespace korvi
