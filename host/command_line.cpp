@@ -1,0 +1,49 @@
+#include "command_line.hpp"
+
+#include <string_view>
+
+namespace korvi_host {
+
+const char* usage_text() {
+    return "usage: korvi-host NETLIST [--out DIR] [--plot] [--quiet | --verbose] [--library PATH]\n"
+           "\n"
+           "Runs the analyses of a netlist with the device models of libkorvi_models.so.\n"
+           "\n"
+           "  NETLIST         the circuit: a title line, then elements and .tran/.op/.print lines\n"
+           "  --out DIR       folder for the results (tran.csv, op.csv, <instance>_iq.csv, figures);\n"
+           "                  default: the netlist's name without extension, in the current folder\n"
+           "  --plot          also draw PNG figures (needs /usr/bin/python3 with matplotlib)\n"
+           "  --quiet         show only errors\n"
+           "  --verbose       show every library message, information included\n"
+           "  --library PATH  the model library; default: next to korvi-host, then ../src relative\n"
+           "                  to it, then libkorvi_models.so through the dynamic loader\n"
+           "  --help          show this text\n";
+}
+
+options parse_command_line(int argc, const char* const* argv) {
+    options o;
+    bool quiet = false, verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&](const char* option) -> std::string {
+            if (i + 1 >= argc) throw usage_error(std::string(option) + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") o.help = true;
+        else if (arg == "--out") o.out_dir = value("--out");
+        else if (arg == "--library") o.library = value("--library");
+        else if (arg == "--plot") o.plot = true;
+        else if (arg == "--quiet") quiet = true;
+        else if (arg == "--verbose") verbose = true;
+        else if (arg.starts_with("-")) throw usage_error("unknown option " + std::string(arg));
+        else if (o.netlist.empty()) o.netlist = arg;
+        else throw usage_error("more than one netlist given");
+    }
+    if (o.help) return o;
+    if (quiet && verbose) throw usage_error("--quiet and --verbose exclude each other");
+    if (o.netlist.empty()) throw usage_error("no netlist given");
+    o.level = quiet ? verbosity::quiet : verbose ? verbosity::verbose : verbosity::normal;
+    return o;
+}
+
+}  // namespace korvi_host

@@ -1,0 +1,28 @@
+// The command line of korvi-host.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "message_log.hpp"
+
+namespace korvi_host {
+
+class usage_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct options {
+    std::string netlist;
+    std::string out_dir;  // empty: a folder named after the netlist in the current directory
+    std::string library;  // empty: default_library_path()
+    bool plot = false;
+    bool help = false;
+    verbosity level = verbosity::normal;
+};
+
+options parse_command_line(int argc, const char* const* argv);
+const char* usage_text();
+
+}  // namespace korvi_host

@@ -1,0 +1,144 @@
+#include "device_batch.hpp"
+
+#include <algorithm>
+
+#include "message_log.hpp"
+
+namespace korvi_host {
+namespace {
+
+// The library warns about a bit file it cannot open and goes on with the bit list; the host
+// treats it as the netlist error it is.
+const char* const missing_bit_file = "Bitfile($1) not found.";
+
+std::string status_problem(int32_t status, const std::string& model, const std::string& name, const char* given,
+                           bool known) {
+    if (!known) return "model " + model + " has no parameter " + name;
+    if (status == -2) return "parameter " + name + " of " + model + " takes a number, not a text";
+    if (status == 0) return "parameter " + name + " was ignored by " + model;
+    return "parameter " + name + " of " + model + " does not take " + given;
+}
+
+// Ends the message log's commit scope on every way out.
+class commit_messages {
+public:
+    explicit commit_messages(int line) { message_log::instance().begin_commit(line); }
+    ~commit_messages() {
+        if (!taken_) message_log::instance().end_commit();
+    }
+    std::vector<library_message> take() {
+        taken_ = true;
+        return message_log::instance().end_commit();
+    }
+
+private:
+    bool taken_ = false;
+};
+
+}  // namespace
+
+device_batch::device_batch(const korvi_library& library, const std::string& model)
+    : library_(library), model_(model), batch_(library.get_device_batch(model)) {
+    if (!batch_) throw library_error("unknown model " + model);
+    topology_ = read_topology(library, library.batch.get_topology(batch_, 0));
+}
+
+device_batch::~device_batch() { library_.destroy_device_batch(batch_); }
+
+void device_batch::check_instance(const model_instance& instance) const {
+    if (instance.nodes.size() != topology_.num_nodes)
+        throw netlist_error(instance.line, instance.name + ": model " + model_ + " has " +
+                                               std::to_string(topology_.num_nodes) + " terminals, " +
+                                               std::to_string(instance.nodes.size()) + " nodes given");
+}
+
+void device_batch::set_up(host_services& host) {
+    host.install(library_, batch_);
+    void* card = library_.batch.new_model(batch_);
+    library_.modifier.set_name(card, model_.c_str());
+    model_card_ = library_.modifier.commit_model(card);
+    if (model_card_ == KORVI_NONE) throw library_error("the library refused the model card of " + model_);
+}
+
+void device_batch::set_parameter(void* modifier, const model_instance& instance, const instance_parameter& p) const {
+    const modifier_hooks& m = library_.modifier;
+    const char* name = p.name.c_str();
+    auto check = [&](int32_t status, const char* given) {
+        if (status == 1) return;
+        bool known = m.has_parameter(modifier, name) == 1;
+        throw netlist_error(instance.line, instance.name + ": " + status_problem(status, model_, p.name, given, known));
+    };
+    switch (p.value.type) {
+        case parameter_value::kind::number: check(m.set_real(modifier, name, p.value.number), "a number"); break;
+        case parameter_value::kind::text: check(m.set_text(modifier, name, p.value.text.c_str()), "a text"); break;
+        case parameter_value::kind::vector: {
+            const auto& elements = p.value.elements;
+            check(m.resize_vector(modifier, name, static_cast<uint32_t>(elements.size())), "a vector");
+            for (uint32_t i = 0; i < elements.size(); ++i) check(m.set_vector_element(modifier, name, elements[i], i), "a vector");
+            break;
+        }
+    }
+}
+
+uint32_t device_batch::commit_instance(const model_instance& instance, element_scope& scope) {
+    commit_messages messages(instance.line);
+    // The parent handle scopes what the library creates and binds during this commit.
+    library_.batch.set_host_callback(batch_, KORVI_CB_PARENT_HANDLE, static_cast<host_handle*>(&scope));
+    void* modifier = library_.batch.new_instance(batch_, &model_card_);
+    library_.modifier.set_name(modifier, instance.name.c_str());
+    for (const instance_parameter& p : instance.parameters) set_parameter(modifier, instance, p);
+    uint32_t id = library_.modifier.commit_instance(modifier);
+    std::string problem;
+    for (const library_message& message : messages.take()) {
+        bool fatal = message.severity >= 4 || message.key == missing_bit_file;
+        if (fatal && problem.empty()) problem = message.text;
+    }
+    if (!scope.problems.empty()) problem = scope.problems.front();
+    if (id == KORVI_NONE)
+        throw netlist_error(instance.line, "the library refused instance " + instance.name +
+                                               (problem.empty() ? std::string() : ": " + problem));
+    if (!problem.empty()) throw netlist_error(instance.line, instance.name + ": " + problem);
+    instances_.push_back(id);
+    return id;
+}
+
+void device_batch::break_down() { library_.batch.notify(batch_, 1, ""); }
+
+std::vector<uint32_t> device_batch::traversal_order() const {
+    std::vector<uint32_t> order = instances_;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return library_.batch.instance_less(batch_, &a, &b); });
+    for (uint32_t position = 0; position < order.size(); ++position) {
+        if (library_.batch.instance_ordinal(batch_, &order[position]) != position)
+            throw library_error(model_ + ": instance ordinals disagree with the instance order");
+    }
+    if (library_.batch.num_instances(batch_) != order.size())
+        throw library_error(model_ + ": the batch counts another number of instances than were committed");
+    return order;
+}
+
+bool device_batch::offers(uint32_t kind) const {
+    return library_.batch.preferred_evaluation_kind(batch_, kind, kind) == kind;
+}
+
+korvi_routine device_batch::routine(uint32_t kind) const {
+    korvi_routine r = library_.batch.evaluation_routine(batch_, kind);
+    if (!r) throw library_error(model_ + " gave no routine for evaluation kind " + std::to_string(kind));
+    return r;
+}
+
+uint32_t device_batch::find_output(const std::string& name) const {
+    return library_.topology.find_output(library_.batch.get_topology(batch_, 0), name.c_str());
+}
+
+std::optional<double> device_batch::read_real(uint32_t id, const char* key) const {
+    void* reader = library_.batch.read_instance(batch_, &id);
+    double value = 0.0;
+    if (!reader || !library_.reader.get_real(reader, key, &value)) return std::nullopt;
+    return value;
+}
+
+void device_batch::request_output(uint32_t id) const {
+    if (library_.batch.request_output(batch_, &id) != 1) throw library_error(model_ + ": output request refused");
+}
+
+}  // namespace korvi_host

@@ -1,0 +1,69 @@
+#include "elaboration.hpp"
+
+#include <algorithm>
+
+#include "library_device.hpp"
+
+namespace korvi_host {
+namespace {
+
+void check_host_side(const committed_instance& committed) {
+    const element_scope& scope = *committed.scope;
+    const model_instance& element = *committed.element;
+    for (const vsiq_source* source : scope.created) {
+        std::string problem = source->committed ? source->problem() : "it was never committed";
+        if (!problem.empty())
+            throw netlist_error(element.line, element.name + ": the vsiq_source it created cannot play: " + problem);
+    }
+    const model_topology& t = committed.batch->topology();
+    if (scope.bound_sources.size() != t.num_sources)
+        throw netlist_error(element.line, element.name + ": bound " + std::to_string(scope.bound_sources.size()) + " of its " +
+                                              std::to_string(t.num_sources) + " sources");
+    for (const std::string& name : scope.bound_sources) {
+        if (host_source_index(name) == host_source_count)
+            throw netlist_error(element.line, element.name + ": the host has no source named " + name);
+    }
+}
+
+}  // namespace
+
+elaboration::elaboration(const korvi_library& library, const netlist& circuit) : circuit_(circuit) {
+    std::vector<std::string> known = library.model_names();
+    for (const model_instance& element : circuit.instances) {
+        auto batch = std::find_if(batches_.begin(), batches_.end(), [&](const auto& b) { return b->model() == element.model; });
+        if (batch == batches_.end()) {
+            if (std::find(known.begin(), known.end(), element.model) == known.end())
+                throw netlist_error(element.line, element.name + ": unknown model " + element.model);
+            batches_.push_back(std::make_unique<device_batch>(library, element.model));
+            batch = batches_.end() - 1;
+        }
+        (*batch)->check_instance(element);
+        instances_.push_back({&element, batch->get(), KORVI_NONE, nullptr});
+    }
+    for (const probe& p : circuit.probes) {
+        if (p.type != probe::kind::output) continue;
+        auto found = std::find_if(instances_.begin(), instances_.end(), [&](const auto& i) { return same_name(i.element->name, p.instance); });
+        if (found == instances_.end()) throw netlist_error(p.line, "no model instance named " + p.instance);
+        if (found->batch->find_output(p.output) == KORVI_NONE)
+            throw netlist_error(p.line, p.instance + " (" + found->batch->model() + ") has no output " + p.output);
+    }
+}
+
+const committed_instance& elaboration::instance(const std::string& name) const {
+    for (const committed_instance& i : instances_) {
+        if (same_name(i.element->name, name)) return i;
+    }
+    throw netlist_error(0, "no model instance named " + name);
+}
+
+void elaboration::commit_all(host_services& host) {
+    for (const auto& batch : batches_) batch->set_up(host);
+    for (committed_instance& i : instances_) {
+        i.scope = &host.scope_for(*i.element);
+        i.id = i.batch->commit_instance(*i.element, *i.scope);
+        check_host_side(i);
+    }
+    for (const auto& batch : batches_) batch->break_down();
+}
+
+}  // namespace korvi_host

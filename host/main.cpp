@@ -1,0 +1,34 @@
+// korvi-host: the reference host of libkorvi_models.so.
+#include <iostream>
+
+#include "command_line.hpp"
+#include "korvi_library.hpp"
+#include "netlist.hpp"
+#include "simulation.hpp"
+
+int main(int argc, char** argv) {
+    using namespace korvi_host;
+    options o;
+    try {
+        o = parse_command_line(argc, argv);
+    } catch (const usage_error& e) {
+        std::cerr << "korvi-host: " << e.what() << "\n\n" << usage_text();
+        return 2;
+    }
+    if (o.help) {
+        std::cout << usage_text();
+        return 0;
+    }
+    try {
+        run_simulation(o);
+    } catch (const netlist_error& e) {
+        std::cerr << o.netlist;
+        if (e.line() > 0) std::cerr << ":" << e.line();
+        std::cerr << ": error: " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "korvi-host: error: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,21 @@
+// Columns of numbers written as CSV.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace korvi_host {
+
+struct result_table {
+    std::vector<std::string> header;
+    std::vector<std::vector<double>> columns;  // one vector per header entry
+
+    explicit result_table(std::vector<std::string> names = {});
+    void add_row(const std::vector<double>& row);
+    std::size_t rows() const { return columns.empty() ? 0 : columns.front().size(); }
+    // Writes every value in its shortest form that reads back to the same double.
+    void write_csv(const std::filesystem::path& file) const;
+};
+
+}  // namespace korvi_host

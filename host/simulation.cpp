@@ -1,0 +1,164 @@
+#include "simulation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "analyses.hpp"
+#include "circuit.hpp"
+#include "elaboration.hpp"
+#include "korvi_library.hpp"
+#include "plot_figures.hpp"
+
+namespace korvi_host {
+namespace {
+
+namespace fs = std::filesystem;
+using column_list = std::vector<std::pair<std::string, column_reader>>;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+column_list printed_columns(const netlist& nets, const circuit& c) {
+    column_list columns;
+    for (const probe& p : nets.probes) {
+        if (p.type == probe::kind::voltage) columns.emplace_back(p.label, c.voltage(p.a, p.b, p.line));
+        else columns.emplace_back(p.label, c.output(p.instance, p.output));
+    }
+    if (nets.probes.empty()) {
+        for (const std::string& n : c.node_names()) columns.emplace_back("v(" + n + ")", c.voltage(n, "0", 0));
+    }
+    return columns;
+}
+
+// What a pulse-width modulator's figure shows: its carrier and six gates as terminal pairs, and
+// its switching thresholds and sector as outputs.
+const char* const pwm_voltages[][3] = {{"carrier", "vtrp", "vtrm"}, {"g1", "t1", "t1n"}, {"g2", "t2", "t2n"},
+                                       {"g3", "t3", "t3n"},         {"g4", "t4", "t4n"}, {"g5", "t5", "t5n"},
+                                       {"g6", "t6", "t6n"}};
+const char* const pwm_outputs[] = {"t1_internq", "t2_internq", "t3_internq", "t4_internq",
+                                   "t5_internq", "t6_internq", "sector_out"};
+
+bool contains(const std::vector<std::string>& list, const char* name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+bool draws_pwm(const committed_instance& i) {
+    const model_topology& t = i.batch->topology();
+    for (const auto& v : pwm_voltages)
+        if (!contains(t.node_names, v[1]) || !contains(t.node_names, v[2])) return false;
+    return std::all_of(std::begin(pwm_outputs), std::end(pwm_outputs), [&](const char* o) { return contains(t.output_names, o); });
+}
+
+column_list pwm_columns(const committed_instance& i, const circuit& c) {
+    const model_topology& t = i.batch->topology();
+    auto node_of = [&](const std::string& terminal) {
+        auto index = std::find(t.node_names.begin(), t.node_names.end(), terminal) - t.node_names.begin();
+        return i.element->nodes[static_cast<std::size_t>(index)];
+    };
+    column_list columns;
+    for (const auto& v : pwm_voltages) columns.emplace_back(v[0], c.voltage(node_of(v[1]), node_of(v[2]), i.element->line));
+    for (const char* o : pwm_outputs) columns.emplace_back(o, c.output(i.element->name, o));
+    return columns;
+}
+
+iq_figure iq_figure_of(const committed_instance& i) {
+    auto read = [&](const char* key, double fallback) { return i.batch->read_real(i.id, key).value_or(fallback); };
+    iq_figure figure{i.element->name, i.batch->model(), i.element->name + "_iq.csv"};
+    figure.upfactor = read("UPFACTOR", 10.0);
+    // The filter delays a symbol by (nTaps - 1) / 2 samples; a held symbol's centre lies half a
+    // symbol further.
+    double delay = std::floor((read("NTAPS", 31.0) - 1.0) / 2.0);
+    double hold = read("UPCHOICE", 1.0) == 0.0 ? std::floor((figure.upfactor - 1.0) / 2.0) : 0.0;
+    figure.symbol_offset = delay + hold;
+    return figure;
+}
+
+void write_iq_tables(const elaboration& devices, const fs::path& out) {
+    for (const committed_instance& i : devices.instances()) {
+        for (const vsiq_source* source : i.scope->created) {
+            result_table table({"time", "I", "Q"});
+            table.columns = {source->samples("times"), source->samples("I_t"), source->samples("Q_t")};
+            table.write_csv(out / (i.element->name + "_iq.csv"));
+        }
+    }
+}
+
+void report(const options& o, const fs::path& file, std::size_t rows) {
+    if (o.level != verbosity::quiet) std::cout << "wrote " << file.string() << " (" << rows << " rows)\n";
+}
+
+}  // namespace
+
+void run_simulation(const options& o) {
+    message_log::instance().set_verbosity(o.level);
+    netlist nets = parse_netlist(read_file(o.netlist));
+    if (!nets.tran && nets.op_line == 0 && o.level != verbosity::quiet)
+        std::cerr << "warning: the netlist asks for no analysis (.tran or .op)\n";
+    fs::path out = o.out_dir.empty() ? fs::current_path() / fs::path(o.netlist).stem() : fs::path(o.out_dir);
+
+    korvi_library library(o.library.empty() ? default_library_path() : o.library);
+    host_services host(nets.tran ? std::optional(nets.tran->tstop) : std::nullopt);
+    elaboration devices(library, nets);
+    devices.commit_all(host);
+
+    std::vector<std::string> output_instances;
+    for (const probe& p : nets.probes)
+        if (p.type == probe::kind::output) output_instances.push_back(p.instance);
+    std::vector<const committed_instance*> pwm_drawn;
+    if (o.plot && nets.tran) {
+        for (const committed_instance& i : devices.instances()) {
+            if (!draws_pwm(i)) continue;
+            pwm_drawn.push_back(&i);
+            output_instances.push_back(i.element->name);
+        }
+    }
+    circuit c(nets, devices, output_instances);
+    fs::create_directories(out);
+    column_list columns = printed_columns(nets, c);
+    std::vector<double> solution = c.initial_solution();
+
+    if (nets.op_line != 0) {
+        recorder op("lambda", columns);
+        run_operating_point(c, solution, {&op});
+        op.table.write_csv(out / "op.csv");
+        report(o, out / "op.csv", op.table.rows());
+    }
+    plot_manifest manifest;
+    if (nets.tran) {
+        recorder tran("time", columns);
+        std::vector<std::unique_ptr<recorder>> pwm;
+        std::vector<recorder*> all{&tran};
+        for (const committed_instance* i : pwm_drawn) {
+            pwm.push_back(std::make_unique<recorder>("time", pwm_columns(*i, c)));
+            all.push_back(pwm.back().get());
+        }
+        run_transient(c, *nets.tran, solution, all, o.level != verbosity::quiet);
+        tran.table.write_csv(out / "tran.csv");
+        report(o, out / "tran.csv", tran.table.rows());
+        for (std::size_t k = 0; k < pwm.size(); ++k) {
+            const committed_instance& i = *pwm_drawn[k];
+            std::string csv = i.element->name + "_pwm.csv";
+            pwm[k]->table.write_csv(out / csv);
+            manifest.pwm.push_back({i.element->name, csv, i.batch->read_real(i.id, "PWM_FREQ").value_or(0.0)});
+        }
+    }
+    write_iq_tables(devices, out);
+    if (o.plot) {
+        for (const committed_instance& i : devices.instances())
+            if (!i.scope->created.empty()) manifest.iq.push_back(iq_figure_of(i));
+        manifest.write(out / "plots.json");
+        draw_figures(out);
+        if (o.level != verbosity::quiet) std::cout << "figures in " << out.string() << "\n";
+    }
+}
+
+}  // namespace korvi_host
