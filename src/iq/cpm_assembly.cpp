@@ -16,13 +16,12 @@ iq_waveform assemble_cpm_waveform(std::span<const double> amplitudes, std::span<
     waveform.sample_period = timing.sample_period;
     // Q carries the frequency and then the phase until both are turned into I and Q.
     std::vector<double>& phase = waveform.q_samples;
-    phase.resize(samples);
-    shape_branch(phase, amplitudes, 0, samples, taps, timing, method, truncated_two_pi * modulation_index);
+    shape_branch(phase, samples, amplitudes, 0, samples, taps, timing, method, truncated_two_pi * modulation_index);
     accumulate_phase(phase, timing.sample_rate);
-    waveform.i_samples.resize(samples);
-    for (std::size_t n = 0; n < samples; ++n) {
-        waveform.i_samples[n] = std::cos(phase[n]);
-        phase[n] = std::sin(phase[n]);
+    waveform.i_samples.reserve(samples);
+    for (double& sample : phase) {
+        waveform.i_samples.push_back(std::cos(sample));
+        sample = std::sin(sample);
     }
     build_time_grid(waveform);
     return waveform;

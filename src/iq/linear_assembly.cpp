@@ -17,10 +17,8 @@ iq_waveform assemble_linear_waveform(const iq_symbols& symbols, std::span<const 
 
     iq_waveform waveform;
     waveform.sample_period = timing.sample_period;
-    waveform.i_samples.resize(samples + delay);
-    waveform.q_samples.resize(samples + delay);
-    shape_branch(waveform.i_samples, symbols.i, 0, samples, taps, timing, method, gain);
-    shape_branch(waveform.q_samples, symbols.q, delay, samples, taps, timing, method, gain);
+    shape_branch(waveform.i_samples, samples + delay, symbols.i, 0, samples, taps, timing, method, gain);
+    shape_branch(waveform.q_samples, samples + delay, symbols.q, delay, samples, taps, timing, method, gain);
     build_time_grid(waveform);
     return waveform;
 }

@@ -2,17 +2,19 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "iq/upsampling.hpp"
 #include "iq/waveform_timing.hpp"
 
 namespace korvi::iq {
 
-// One branch of a waveform, upsampled and filtered straight into its output, with no upsampled
-// copy: out holds `lead` zeros, then the N_samp upsampled symbols, then zeros to its end, all
-// filtered and multiplied by gain. Zero stuffing goes through the polyphase form, holding through the
-// in-place direct form; both give the direct form's result exactly.
-void shape_branch(std::span<double> out, std::span<const double> symbols, std::size_t lead, std::size_t samples,
-                  std::span<const double> taps, const waveform_timing& timing, upsampling_method method, double gain);
+// One branch of a waveform, upsampled and filtered straight into out (replacing what it held), with
+// no upsampled copy: `length` samples made of `lead` zeros, the `samples` upsampled symbols and zeros
+// to the end, all filtered and multiplied by gain. Zero stuffing goes through the polyphase form,
+// holding through the in-place direct form; both give the direct form's result exactly.
+void shape_branch(std::vector<double>& out, std::size_t length, std::span<const double> symbols, std::size_t lead,
+                  std::size_t samples, std::span<const double> taps, const waveform_timing& timing,
+                  upsampling_method method, double gain);
 
 }  // namespace korvi::iq

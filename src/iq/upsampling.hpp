@@ -1,18 +1,25 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace korvi::iq {
 
 // upChoice 0 and 1.
 enum class upsampling_method { hold, zero_stuffing };
 
-// out[i] = symbols[i / Us]: each symbol held for Us samples. Samples past the last whole symbol are 0.
-// Precondition: Us ≥ 1.
-void upsample_hold(std::span<double> out, std::span<const double> symbols, std::int32_t upsampling_period);
+// Both append `count` samples to out, sample i (counted from the first appended) being symbols[i / Us]
+// where i mod Us = 0. Appending lets a caller build a branch in storage it has only reserved, without
+// first zeroing it. Samples past the last symbol are 0. Precondition: Us ≥ 1.
 
-// out[i] = symbols[i / Us] where i mod Us = 0, else 0. Precondition: Us ≥ 1.
-void upsample_zero_stuff(std::span<double> out, std::span<const double> symbols, std::int32_t upsampling_period);
+// Holds each symbol for Us samples.
+void upsample_hold(std::vector<double>& out, std::span<const double> symbols, std::int32_t upsampling_period,
+                   std::size_t count);
+
+// Follows each symbol by Us − 1 zeros.
+void upsample_zero_stuff(std::vector<double>& out, std::span<const double> symbols, std::int32_t upsampling_period,
+                         std::size_t count);
 
 }  // namespace korvi::iq

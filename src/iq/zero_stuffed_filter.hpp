@@ -3,16 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace korvi::iq {
 
-// fir_filter_in_place over a zero-stuffed input without forming it: the input is `lead` zeros, then
-// each symbol followed by Us − 1 zeros, then zeros up to out.size(). Only every Us-th input is
-// non-zero, so each output sums only the taps that meet a symbol, in the same tap order and from
-// the same +0.0; the zero products it leaves out cannot change a sum, so the result is bit for bit
-// the direct form's. Each output is multiplied by gain after its sum.
+// fir_filter_in_place over a zero-stuffed input without forming it, appending `count` outputs to out:
+// the input is `lead` zeros, then each symbol followed by Us − 1 zeros, then zeros up to count. Only
+// every Us-th input is non-zero, so each output sums only the taps that meet a symbol, in the same tap
+// order and from the same +0.0; the zero products it leaves out cannot change a sum, so the result is
+// bit for bit the direct form's. Each output is multiplied by gain after its sum.
 // Preconditions: Us ≥ 1, finite taps.
-void filter_zero_stuffed(std::span<double> out, std::span<const double> symbols, std::int32_t upsampling_period,
-                         std::size_t lead, std::span<const double> taps, double gain);
+void filter_zero_stuffed(std::vector<double>& out, std::size_t count, std::span<const double> symbols,
+                         std::int32_t upsampling_period, std::size_t lead, std::span<const double> taps, double gain);
 
 }  // namespace korvi::iq

@@ -18,11 +18,12 @@ namespace korvi::iq {
 namespace {
 
 std::vector<double> upsampled(const std::vector<double>& symbols, std::int32_t period, upsampling_method method) {
-    std::vector<double> out(symbols.size() * static_cast<std::size_t>(period));
+    const std::size_t count = symbols.size() * static_cast<std::size_t>(period);
+    std::vector<double> out;
     if (method == upsampling_method::hold) {
-        upsample_hold(out, symbols, period);
+        upsample_hold(out, symbols, period, count);
     } else {
-        upsample_zero_stuff(out, symbols, period);
+        upsample_zero_stuff(out, symbols, period, count);
     }
     return out;
 }

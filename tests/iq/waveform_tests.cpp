@@ -24,19 +24,21 @@ std::vector<double> random_values(std::size_t count, unsigned seed) {
 
 TEST(upsampling, hold_and_zero_stuffing) {
     const std::vector<double> symbols{1, -1};
-    std::vector<double> out(6);
-    upsample_hold(out, symbols, 3);
+    std::vector<double> out;
+    upsample_hold(out, symbols, 3, 6);
     EXPECT_EQ(out, (std::vector<double>{1, 1, 1, -1, -1, -1}));
-    upsample_zero_stuff(out, symbols, 3);
+    out.clear();
+    upsample_zero_stuff(out, symbols, 3, 6);
     EXPECT_EQ(out, (std::vector<double>{1, 0, 0, -1, 0, 0}));
 
-    // Samples beyond the last symbol are zero, and a short output takes only what fits.
-    std::vector<double> longer(8, 7.0);
-    upsample_hold(longer, symbols, 3);
-    EXPECT_EQ(longer, (std::vector<double>{1, 1, 1, -1, -1, -1, 0, 0}));
-    std::vector<double> shorter(4);
-    upsample_hold(shorter, symbols, 3);
-    EXPECT_EQ(shorter, (std::vector<double>{1, 1, 1, -1}));
+    // Appended after what out holds; samples beyond the last symbol are zero, and a short count takes
+    // only what fits.
+    std::vector<double> longer{7.0};
+    upsample_hold(longer, symbols, 3, 8);
+    EXPECT_EQ(longer, (std::vector<double>{7, 1, 1, 1, -1, -1, -1, 0, 0}));
+    std::vector<double> shorter;
+    upsample_zero_stuff(shorter, symbols, 3, 4);
+    EXPECT_EQ(shorter, (std::vector<double>{1, 0, 0, -1}));
 }
 
 TEST(quadrature_delay, truncated_fraction_of_a_symbol) {
@@ -101,14 +103,15 @@ TEST(filter_zero_stuffed, equals_the_direct_form_bit_for_bit) {
         const std::vector<double> taps = random_values(r.taps, 4);  // about half of them negative
         const double gain = r.period;
 
-        std::vector<double> stuffed(r.lead + r.symbols * r.period + r.tail, 0.0);
-        upsample_zero_stuff(std::span(stuffed).subspan(r.lead, r.symbols * r.period), symbols, r.period);
+        std::vector<double> stuffed(r.lead, 0.0);
+        upsample_zero_stuff(stuffed, symbols, r.period, r.symbols * r.period);
+        stuffed.insert(stuffed.end(), r.tail, 0.0);
         std::vector<double> expected;
         fir_filter(expected, stuffed, taps);
         for (double& sample : expected) sample *= gain;
 
-        std::vector<double> actual(stuffed.size(), 99.0);
-        filter_zero_stuffed(actual, symbols, r.period, r.lead, taps, gain);
+        std::vector<double> actual;
+        filter_zero_stuffed(actual, stuffed.size(), symbols, r.period, r.lead, taps, gain);
         EXPECT_TRUE(bit_identical(actual, expected)) << "Us " << r.period << ", " << r.taps << " taps";
     }
 }

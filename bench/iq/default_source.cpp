@@ -1,0 +1,22 @@
+#include "default_source.hpp"
+
+#include <stdexcept>
+
+#include "iq/raised_cosine.hpp"
+
+namespace korvi::iq::bench {
+
+waveform_timing default_timing() {
+    return make_waveform_timing(bit_rate, bits_per_symbol, upfactor);
+}
+
+std::vector<double> default_taps() {
+    const waveform_timing timing = default_timing();
+    std::vector<double> taps;
+    if (const design_error error = design_raised_cosine(taps, timing.symbol_rate, timing.sample_rate, tap_count, roll_off)) {
+        throw std::runtime_error(*error);
+    }
+    return taps;
+}
+
+}  // namespace korvi::iq::bench
