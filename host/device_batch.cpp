@@ -46,10 +46,12 @@ device_batch::device_batch(const korvi_library& library, const std::string& mode
 device_batch::~device_batch() { library_.destroy_device_batch(batch_); }
 
 void device_batch::check_instance(const model_instance& instance) const {
-    if (instance.nodes.size() != topology_.num_nodes)
-        throw netlist_error(instance.line, instance.name + ": model " + model_ + " has " +
-                                               std::to_string(topology_.num_nodes) + " terminals, " +
-                                               std::to_string(instance.nodes.size()) + " nodes given");
+    if (instance.nodes.size() == topology_.num_nodes) return;
+    std::string terminals;
+    for (const std::string& name : topology_.node_names) terminals += (terminals.empty() ? "" : " ") + name;
+    throw netlist_error(instance.line, instance.name + ": model " + model_ + " has " + std::to_string(topology_.num_nodes) +
+                                           " terminals (" + terminals + "), " + std::to_string(instance.nodes.size()) +
+                                           " nodes given");
 }
 
 void device_batch::set_up(host_services& host) {
@@ -89,9 +91,11 @@ uint32_t device_batch::commit_instance(const model_instance& instance, element_s
     for (const instance_parameter& p : instance.parameters) set_parameter(modifier, instance, p);
     uint32_t id = library_.modifier.commit_instance(modifier);
     std::string problem;
+    std::string prefix = instance.name + " - ";  // the library names the instance it is setting up
     for (const library_message& message : messages.take()) {
         bool fatal = message.severity >= 4 || message.key == missing_bit_file;
-        if (fatal && problem.empty()) problem = message.text;
+        if (!fatal || !problem.empty()) continue;
+        problem = message.text.starts_with(prefix) ? message.text.substr(prefix.size()) : message.text;
     }
     if (!scope.problems.empty()) problem = scope.problems.front();
     if (id == KORVI_NONE)
