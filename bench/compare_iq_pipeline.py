@@ -1,17 +1,23 @@
 #!/usr/bin/python3
 """Times the I/Q synthesis pipelines against the same pipelines written with numpy and scipy.
 
-Usage: compare_iq_pipeline.py KORVI_IQ_BENCH [--taps KORVI_IQ_TAPS] [--min-time SECONDS]
+Usage: compare_iq_pipeline.py KORVI_IQ_BENCH [--taps KORVI_IQ_TAPS] [--min-time SECONDS] [--fresh-memory]
 
 Both sides start from drawn symbol indices and end with the I, Q and time sequences of the default
 source (M 4, Fb 1228800, upfactor 10, zero stuffing, 31 raised-cosine taps, rollOff 0.35, h 1). The
 numpy side filters with scipy.signal.upfirdn and uses the taps our design prints (korvi_iq_taps, next
 to the benchmark by default); ours designs its taps inside each run as well. Prints, for every
 pipeline and size, both times and the ratio of ours to theirs.
+
+By default glibc hands a freed buffer of up to 32 MB back to the next run, so the smaller sizes
+measure mostly computation. --fresh-memory makes every buffer above 128 KiB come straight from the
+kernel, for both sides, as a first commit sees it: the runs then include the page faults, which on
+a virtual machine can cost more than the computation.
 """
 
 import argparse
 import json
+import os
 import pathlib
 import subprocess
 import sys
@@ -27,6 +33,7 @@ TRUNCATED_TWO_PI = 6.283185306
 PSK_TRUNCATED_TWO_PI = 6.28318
 MODULATION_INDEX = 1.0
 LEVEL_SPACING = 2.0
+FRESH_MEMORY_ENVIRONMENT = {"MALLOC_MMAP_THRESHOLD_": "131072"}
 
 
 def read_taps(helper):
@@ -99,7 +106,11 @@ def main():
     parser.add_argument("bench", type=pathlib.Path, help="the korvi_iq_bench executable")
     parser.add_argument("--taps", type=pathlib.Path, help="the korvi_iq_taps executable (default: beside the benchmark)")
     parser.add_argument("--min-time", type=float, default=0.5, help="seconds each measurement runs at least")
+    parser.add_argument("--fresh-memory", action="store_true", help="take every large buffer fresh from the kernel")
     arguments = parser.parse_args()
+    if arguments.fresh_memory and any(os.environ.get(k) != v for k, v in FRESH_MEMORY_ENVIRONMENT.items()):
+        # glibc reads the setting at start-up, so this process starts again with it; the benchmark inherits it.
+        os.execve(sys.executable, [sys.executable, *sys.argv], {**os.environ, **FRESH_MEMORY_ENVIRONMENT})
 
     taps, sample_rate = read_taps(arguments.taps or arguments.bench.with_name("korvi_iq_taps"))
     ours = time_ours(arguments.bench, arguments.min_time)

@@ -98,6 +98,7 @@ TEST(filter_zero_stuffed, equals_the_direct_form_bit_for_bit) {
              {10, 31, 50, 5, 0},
              {10, 3, 9, 0, 25},    // tail longer than the filter
              {7, 40, 3, 4, 60},    // filter longer than the symbols
+             {3, 31, 700, 2, 5},   // several blocks of whole periods and a partial one
          }) {
         const std::vector<double> symbols = random_values(r.symbols, 3);
         const std::vector<double> taps = random_values(r.taps, 4);  // about half of them negative
