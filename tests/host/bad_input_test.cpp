@@ -1,0 +1,51 @@
+// korvi-host refuses bad netlists with the line at fault and a non-zero exit, without crashing.
+#include <gtest/gtest.h>
+
+#include "host_run.hpp"
+
+namespace korvi_host_test {
+namespace {
+
+struct bad_netlist {
+    const char* name;
+    const char* body;  // follows the title, so its first line is line 2
+    const char* says;  // part of the message, with the netlist line where there is one
+};
+
+// A modulator whose carrier input is its own gate 2: gate 2 turns on when the carrier is below
+// its threshold and drives the carrier above it, so no point can satisfy the circuit.
+const char* const feedback =
+    "Va va 0 dc 0.5\nVdc bus 0 dc 1\n"
+    "Xsv va 0 va 0 va 0 bus 0 g1 0 g2 0 g3 0 g4 0 g5 0 g6 0 g2 0 svpwm pwm_freq=5k dead_time_igbt=2u\n"
+    "R1 g1 0 1k\nR2 g2 0 1k\nR3 g3 0 1k\nR4 g4 0 1k\nR5 g5 0 1k\nR6 g6 0 1k\n.tran 1u 10u\n";
+
+const bad_netlist cases[] = {
+    {"unknown_model", "R1 a 0 1k\nX1 a 0 fsk_iq_source M=2\n.op\n", "unknown_model.cir:3: error: X1: unknown model fsk_iq_source"},
+    {"unknown_parameter", "X1 a 0 psk_iq_source M=4 Mbits=2\nR1 a 0 1k\n.op\n", "unknown_parameter.cir:2: error: X1: model psk_iq_source has no parameter Mbits"},
+    {"text_for_real", "R1 a 0 1k\n\nX1 a 0 qam_iq_source d=\"two\"\n.op\n", "text_for_real.cir:4: error: X1: parameter d of qam_iq_source takes a number"},
+    {"missing_node", "X1 a psk_iq_source\nR1 a 0 1k\n.op\n", "missing_node.cir:2: error: X1: model psk_iq_source has 2 terminals (n1 n2), 1 nodes given"},
+    {"missing_bit_file", "R1 a 0 1k\nX1 a 0 psk_iq_source bitfile=\"no_such_bits.txt\" fc=0\n.tran 1u 10u\n", "missing_bit_file.cir:3: error: X1: Bitfile(no_such_bits.txt) not found."},
+    {"invalid_value", "X1 a 0 psk_iq_source M=6 fc=0\nR1 a 0 1k\n.tran 1u 10u\n", "invalid_value.cir:2: error:"},
+    {"unknown_output", "Xsv a 0 a 0 a 0 a 0 b 0 b 0 b 0 b 0 b 0 b 0 a 0 svpwm\nR1 a 0 1k\nR2 b 0 1k\n.op\n.print Xsv:nothing\n", "unknown_output.cir:6: error: Xsv (svpwm) has no output nothing"},
+    {"parse_error", "R1 a 0 1k\nV1 a 0 sin(0 1)\n", "parse_error.cir:3: error: V1: sin takes"},
+    {"no_convergence", feedback, "error: Newton iterations did not converge at t = 0 s"},
+};
+
+TEST(BadInput, FailsWithTheLineAtFault) {
+    for (const bad_netlist& c : cases) {
+        host_run run = run_korvi_host(c.name, std::string("title\n") + c.body);
+        EXPECT_EQ(run.status, 1) << c.name << ":\n" << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.name << ":\n" << run.output;
+        EXPECT_FALSE(std::filesystem::exists(run.out_dir / "tran.csv")) << c.name;
+    }
+}
+
+TEST(BadInput, QuietStillNamesTheError) {
+    host_run run = run_korvi_host("quiet", "title\nX1 a 0 psk_iq_source bitfile=\"gone.txt\"\nR1 a 0 1k\n.tran 1u 10u\n", {"--quiet"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("quiet.cir:2: error: X1: Bitfile(gone.txt) not found."), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace korvi_host_test

@@ -1,0 +1,69 @@
+#include "host_run.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace korvi_host_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+csv_columns host_run::csv(const std::string& file) const {
+    std::ifstream in(out_dir / file);
+    if (!in) throw std::runtime_error("korvi-host wrote no " + file + "; it said:\n" + output);
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> names;
+    std::stringstream header(line);
+    for (std::string name; std::getline(header, name, ',');) names.push_back(name);
+    csv_columns columns;
+    while (std::getline(in, line)) {
+        std::stringstream row(line);
+        std::string cell;
+        for (const std::string& name : names) {
+            std::getline(row, cell, ',');
+            columns[name].push_back(std::stod(cell));
+        }
+    }
+    return columns;
+}
+
+host_run run_korvi_host(const std::string& name, const std::string& netlist, const std::vector<std::string>& args) {
+    fs::path folder = fs::temp_directory_path() / ("korvi_host_test_" + std::to_string(getpid())) / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::path file = folder / (name + ".cir");
+    std::ofstream(file) << netlist;
+    host_run run;
+    run.out_dir = folder / "out";
+    std::string command = "cd " + quoted(folder.string()) + " && " + quoted(KORVI_HOST_EXECUTABLE) + " " +
+                          quoted(file.filename().string()) + " --out out --library " + quoted(KORVI_LIBRARY_PATH);
+    for (const std::string& arg : args) command.append(" ").append(quoted(arg));
+    command += " > output.txt 2>&1";
+    int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = read_text(folder / "output.txt");
+    return run;
+}
+
+}  // namespace korvi_host_test

@@ -1,0 +1,25 @@
+// Runs korvi-host on a netlist written into a fresh folder and reads back what it wrote.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvi_host_test {
+
+using csv_columns = std::map<std::string, std::vector<double>>;
+
+struct host_run {
+    int status = -1;     // exit status, or -1 when korvi-host did not exit normally
+    std::string output;  // standard output and standard error together
+    std::filesystem::path out_dir;
+
+    csv_columns csv(const std::string& file) const;
+};
+
+// Writes `netlist` as <folder>/<name>.cir, with `name` a folder of its own, and runs korvi-host
+// on it with the library under test and the extra arguments.
+host_run run_korvi_host(const std::string& name, const std::string& netlist, const std::vector<std::string>& args = {});
+
+}  // namespace korvi_host_test
