@@ -132,6 +132,20 @@ TEST(linear_assembly, psk_quadrature_delay_lengthens_the_waveform) {
     EXPECT_EQ(stuffed.i_samples, (std::vector<double>{4, 0, 0, 0, -4, 0, 0, 0})) << "gain Us";
 }
 
+TEST(linear_assembly, unvalidated_upfactor_stays_within_the_symbols) {
+    // upfactor 2.5: Us = 2 but N_samp = trunc(3 × 2.5) = 7, one sample more than the symbols cover.
+    const waveform_timing timing = make_waveform_timing(1, 1, 2.5);
+    const iq_symbols symbols{{1, 2, 3}, {1, 2, 3}};
+    const std::vector<double> unit{1.0};
+    EXPECT_EQ(assemble_linear_waveform(symbols, unit, timing, upsampling_method::hold, 0.0).i_samples,
+              (std::vector<double>{1, 1, 2, 2, 3, 3, 0}));
+    EXPECT_EQ(assemble_linear_waveform(symbols, unit, timing, upsampling_method::zero_stuffing, 2.0).q_samples,
+              (std::vector<double>{0, 0, 0, 0, 0, 2, 0, 4, 0, 6, 0, 0}));
+    EXPECT_TRUE(assemble_linear_waveform({}, unit, timing, upsampling_method::zero_stuffing, 0.0).times.empty());
+    EXPECT_EQ(assemble_cpm_waveform(std::vector<double>{1, 1}, {}, timing, upsampling_method::hold, 1.0).i_samples,
+              std::vector<double>(5, 1.0)) << "no taps: no frequency";
+}
+
 TEST(linear_assembly, qpsk_held_with_one_tap_keeps_the_truncated_angle) {
     const waveform_timing timing = make_waveform_timing(1228800, 2, 10);
     std::vector<double> taps;
