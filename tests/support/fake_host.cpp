@@ -14,6 +14,7 @@ host_instance* as_instance(void* handle) { return static_cast<host_instance*>(ha
 void* create_instance(void* context, const char* instance_name, const char* model_name, void* parent) {
     fake_host& host = fake_host::current();
     if (context != host.context) ++host.wrong_contexts;
+    host.source_calls.push_back("create");
     if (host.null_handles) return nullptr;
     auto instance = std::make_unique<host_instance>();
     instance->instance_name = instance_name;
@@ -23,26 +24,42 @@ void* create_instance(void* context, const char* instance_name, const char* mode
     return host.instances.back().get();
 }
 
+// Every call on a host source goes into the call log; a call without an instance is counted there
+// too, so a library that forgets the null-handle check fails a test instead of crashing it.
+host_instance* log_source_call(void* handle, std::string call) {
+    fake_host& host = fake_host::current();
+    host.source_calls.push_back(std::move(call));
+    if (handle == nullptr) ++host.calls_without_instance;
+    return as_instance(handle);
+}
+
 void set_real(void* handle, const char* name, double value) {
-    as_instance(handle)->calls.push_back({parameter_call::kind::real, name, value, {}, {}});
+    if (auto* instance = log_source_call(handle, std::string("real ") + name))
+        instance->calls.push_back({parameter_call::kind::real, name, value, {}, {}});
 }
 
 void set_text(void* handle, const char* name, const char* value) {
-    as_instance(handle)->calls.push_back({parameter_call::kind::text, name, 0.0, value, {}});
+    if (auto* instance = log_source_call(handle, std::string("text ") + name))
+        instance->calls.push_back({parameter_call::kind::text, name, 0.0, value, {}});
 }
 
 void set_real_vector(void* handle, const char* name, const double* data, uint32_t count) {
-    as_instance(handle)->calls.push_back(
-        {parameter_call::kind::vector, name, 0.0, {}, std::vector<double>(data, data + count)});
+    if (auto* instance = log_source_call(handle, std::string("vector ") + name))
+        instance->calls.push_back(
+            {parameter_call::kind::vector, name, 0.0, {}, std::vector<double>(data, data + count)});
 }
 
-void bind_terminal(void* handle, uint32_t terminal) { as_instance(handle)->terminals.push_back(terminal); }
+void bind_terminal(void* handle, uint32_t terminal) {
+    if (auto* instance = log_source_call(handle, "bind " + std::to_string(terminal)))
+        instance->terminals.push_back(terminal);
+}
 
 void bind_source(void* handle, const char* source_name, void* third) {
     fake_host::current().source_bindings.push_back({handle, source_name, third});
 }
 
 void commit_instance(void*, void* handle) {
+    fake_host::current().source_calls.push_back("commit");
     if (handle == nullptr)
         ++fake_host::current().commits_without_instance;
     else
@@ -68,9 +85,10 @@ void query(const char* name, double* value) {
     *value = host.num_threads;
 }
 
-void stop_time(void*, double* value) {
+void transient_stop_time(void*, double* value) {
     fake_host& host = fake_host::current();
     ++host.stop_time_queries;
+    host.stop_time_presets.push_back(*value);
     if (host.answer_stop_time) *value = host.stop_time;
 }
 
@@ -113,7 +131,7 @@ void fake_host::install(void* batch, korvi_batch_set_host_callback_fn set) {
     set(batch, KORVI_CB_BIND_SOURCE, reinterpret_cast<void*>(&bind_source));
     set(batch, KORVI_CB_COMMIT_INSTANCE, reinterpret_cast<void*>(&commit_instance));
     set(batch, KORVI_CB_QUERY, reinterpret_cast<void*>(&query));
-    set(batch, KORVI_CB_TRANSIENT_STOP_TIME, reinterpret_cast<void*>(&stop_time));
+    set(batch, KORVI_CB_TRANSIENT_STOP_TIME, reinterpret_cast<void*>(&transient_stop_time));
     set(batch, KORVI_CB_MESSAGE_KEY, reinterpret_cast<void*>(&message_key));
     install_messages(batch, set);
 }
@@ -138,6 +156,9 @@ void fake_host::clear() {
     source_bindings.clear();
     queries.clear();
     stop_time_queries = 0;
+    stop_time_presets.clear();
+    source_calls.clear();
+    calls_without_instance = 0;
     commits_without_instance = 0;
 }
 

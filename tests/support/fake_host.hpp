@@ -76,6 +76,11 @@ public:
     std::vector<source_binding> source_bindings;
     std::vector<std::string> queries;
     int stop_time_queries = 0;
+    std::vector<double> stop_time_presets;  // the value the double held when the library asked
+    // The host-source calls in order: "create", "vector I_t", "real fc", "text fundname", "bind 0",
+    // "commit"; calls made with a null handle are logged too and counted.
+    std::vector<std::string> source_calls;
+    int calls_without_instance = 0;
     int commits_without_instance = 0;
     int wrong_contexts = 0;
 

@@ -25,8 +25,8 @@ bool iq_validation::finite(const char* name, double value) {
     return false;
 }
 
-void iq_validation::check_alphabet(double M) {
-    if (!finite("M", M)) return;
+bool iq_validation::check_alphabet(double M) {
+    if (!finite("M", M)) return false;
     if (M <= 0) {
         fail("M is either negative or 0");
     } else if (M <= 1 || !is_integer(M)) {
@@ -35,7 +35,10 @@ void iq_validation::check_alphabet(double M) {
         fail("M is not an integer power of 2");
     } else if (M > largest_alphabet) {
         fail("M is too large: at most 1073741824 symbols are supported");
+    } else {
+        return true;
     }
+    return false;
 }
 
 void iq_validation::check_bit_rate(double Fb) {
@@ -43,7 +46,7 @@ void iq_validation::check_bit_rate(double Fb) {
 }
 
 void iq_validation::check_upsampling(double upChoice, double upfactor) {
-    if (upChoice != 0 && upChoice != 1) fail("Choice of Upsampling type is invalid");
+    if (finite("upChoice", upChoice) && upChoice != 0 && upChoice != 1) fail("Choice of Upsampling type is invalid");
     if (!finite("upfactor", upfactor)) return;
     if (upfactor <= 0)
         fail("Upsampling factor is either negative or 0");
@@ -86,7 +89,6 @@ void iq_validation::check_level_spacing(double d) {
 }
 
 void iq_validation::check_even_bits_per_symbol(double M) {
-    if (!std::isfinite(M) || M <= 1 || !is_integer(M)) return;
     const double k = std::ceil(std::log(M) / std::log(2.0));
     if (std::fmod(k, 2.0) != 0)
         fail("M must be an even power of 2 (4, 16, 64, ...): each symbol's bits split into equal I and Q halves");

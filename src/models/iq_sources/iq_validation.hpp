@@ -19,7 +19,8 @@ public:
     // Fails the instance with a fixed text.
     void fail(const char* text);
 
-    void check_alphabet(double M);
+    // Answers whether M is a usable power of 2.
+    bool check_alphabet(double M);
     void check_bit_rate(double Fb);
     void check_upsampling(double upChoice, double upfactor);
     void check_filter_choice(double filtChoice, double highest_choice);
@@ -27,7 +28,7 @@ public:
     void check_frequency_deviation(double freq_deviation);
     void check_symbol_fraction(double symFrac);
     void check_level_spacing(double d);
-    // QAM splits each symbol's bits in two equal halves.
+    // QAM splits each symbol's bits in two equal halves; only for an M that passed check_alphabet.
     void check_even_bits_per_symbol(double M);
     // Both answer whether the value passed, so the filter parameter list can be left empty.
     bool check_roll_off(double rollOff);

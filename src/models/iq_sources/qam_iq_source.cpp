@@ -10,8 +10,7 @@ namespace korvi {
 
 uint32_t qam_iq_source::setup_instance(host_interface& host, instance_parameters<qam_iq_source>& p) {
     iq_validation check(host.messages());
-    check.check_alphabet(p.M);
-    check.check_even_bits_per_symbol(p.M);
+    if (check.check_alphabet(p.M)) check.check_even_bits_per_symbol(p.M);
     check.check_bit_rate(p.Fb);
     check.check_level_spacing(p.d);
     check.check_upsampling(p.upChoice, p.upfactor);
