@@ -101,10 +101,6 @@ korvi_library::korvi_library(const std::string& path) : path_(path) {
     take(reader.get_real, hook(KORVI_HOOK_READER, KORVI_READER_GET_REAL));
 }
 
-korvi_library::~korvi_library() {
-    if (handle_) dlclose(handle_);
-}
-
 void* korvi_library::symbol(const char* name) const {
     void* address = dlsym(handle_, name);
     if (!address) throw library_error(path_ + " does not export " + name);

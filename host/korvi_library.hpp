@@ -62,8 +62,9 @@ class korvi_library {
 public:
     // Loads the library and fetches every export and every hook-server entry; throws
     // library_error when any of them is missing or the version is not the one the header states.
+    // The library stays loaded until the process ends: some of its process-wide state (the
+    // message lock) is made on first use and never freed, so unloading it early only orphans it.
     explicit korvi_library(const std::string& path);
-    ~korvi_library();
     korvi_library(const korvi_library&) = delete;
     korvi_library& operator=(const korvi_library&) = delete;
 

@@ -73,7 +73,8 @@ TEST(IqSourcesEndToEnd, CpmKeepsAUnitEnvelope) {
     }
     EXPECT_GT(q_swing, 0.5);  // the phase really moves
     // On a carrier the node never leaves the unit circle's shadow: |v| <= sqrt(I^2 + Q^2).
-    for (double v : run.csv("tran.csv").at("v(c)")) EXPECT_LE(std::fabs(v), 1.0 + 1e-12);
+    csv_columns tran = run.csv("tran.csv");
+    for (double v : tran.at("v(c)")) EXPECT_LE(std::fabs(v), 1.0 + 1e-12);
 }
 
 }  // namespace
