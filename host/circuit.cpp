@@ -35,9 +35,7 @@ circuit::circuit(const netlist& nets, const elaboration& devices, const std::vec
 
 void circuit::add_batch(const device_batch& batch, const std::vector<std::string>& output_instances) {
     const model_topology& t = batch.topology();
-    bool evaluates = batch.offers(KORVI_EVAL_OP_NO_DIFF_T) || batch.offers(KORVI_EVAL_NO_DIFF_T) ||
-                     batch.offers(KORVI_EVAL_SINGLE_TIME_DOMAIN);
-    if (!evaluates) {
+    if (!batch.evaluates()) {
         if (t.num_unknowns > 0) throw library_error(batch.model() + " has internal unknowns but offers no evaluation");
         return;
     }

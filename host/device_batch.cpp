@@ -40,6 +40,8 @@ private:
 device_batch::device_batch(const korvi_library& library, const std::string& model)
     : library_(library), model_(model), batch_(library.get_device_batch(model)) {
     if (!batch_) throw library_error("unknown model " + model);
+    const char* type = library.batch.model_type_name(batch_);
+    if (!type || model != type) throw library_error("the batch of " + model + " calls itself " + (type ? type : "nothing"));
     topology_ = read_topology(library, library.batch.get_topology(batch_, 0));
 }
 
@@ -122,6 +124,10 @@ std::vector<uint32_t> device_batch::traversal_order() const {
 
 bool device_batch::offers(uint32_t kind) const {
     return library_.batch.preferred_evaluation_kind(batch_, kind, kind) == kind;
+}
+
+bool device_batch::evaluates() const {
+    return offers(KORVI_EVAL_OP_NO_DIFF_T) || offers(KORVI_EVAL_NO_DIFF_T) || offers(KORVI_EVAL_SINGLE_TIME_DOMAIN);
 }
 
 korvi_routine device_batch::routine(uint32_t kind) const {

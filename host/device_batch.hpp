@@ -37,6 +37,8 @@ public:
     // ordinals and its ordering must agree on it.
     std::vector<uint32_t> traversal_order() const;
     bool offers(uint32_t kind) const;
+    // Whether the model has electrical behaviour of its own, rather than through host instances.
+    bool evaluates() const;
     korvi_routine routine(uint32_t kind) const;
     void request_output(uint32_t id) const;
     uint32_t find_output(const std::string& name) const;  // KORVI_NONE when absent

@@ -15,6 +15,9 @@ void check_host_side(const committed_instance& committed) {
         if (!problem.empty())
             throw netlist_error(element.line, element.name + ": the vsiq_source it created cannot play: " + problem);
     }
+    if (scope.created.empty() && !committed.batch->evaluates())
+        throw netlist_error(element.line, element.name + ": " + committed.batch->model() +
+                                              " neither evaluates nor created a host instance: it would do nothing");
     const model_topology& t = committed.batch->topology();
     if (scope.bound_sources.size() != t.num_sources)
         throw netlist_error(element.line, element.name + ": bound " + std::to_string(scope.bound_sources.size()) + " of its " +
@@ -27,7 +30,7 @@ void check_host_side(const committed_instance& committed) {
 
 }  // namespace
 
-elaboration::elaboration(const korvi_library& library, const netlist& circuit) : circuit_(circuit) {
+elaboration::elaboration(const korvi_library& library, const netlist& circuit) {
     std::vector<std::string> known = library.model_names();
     for (const model_instance& element : circuit.instances) {
         auto batch = std::find_if(batches_.begin(), batches_.end(), [&](const auto& b) { return b->model() == element.model; });

@@ -34,7 +34,6 @@ public:
     const committed_instance& instance(const std::string& name) const;  // letter case ignored
 
 private:
-    const netlist& circuit_;
     std::vector<std::unique_ptr<device_batch>> batches_;
     std::vector<committed_instance> instances_;
 };

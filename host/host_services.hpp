@@ -42,7 +42,6 @@ public:
     void install(const korvi_library& library, void* batch);
     // The parent handle for the commit of `instance`; stays valid as long as this object.
     element_scope& scope_for(const model_instance& instance);
-    element_scope& root() { return root_; }
 
 private:
     struct source_handle : host_handle {

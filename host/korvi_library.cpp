@@ -63,13 +63,10 @@ korvi_library::korvi_library(const std::string& path) : path_(path) {
     take(topology.num_unknowns, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_NUM_UNKNOWNS));
     take(topology.num_sources, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_NUM_SOURCES));
     take(topology.num_nodes, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_NUM_NODES));
-    take(topology.num_equations, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_NUM_EQUATIONS));
-    take(topology.num_parameters, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_NUM_PARAMETERS));
     take(topology.num_outputs, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_NUM_OUTPUTS));
     take(topology.unknown_name, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_UNKNOWN_NAME));
     take(topology.source_name, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_SOURCE_NAME));
     take(topology.node_name, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_NODE_NAME));
-    take(topology.parameter_name, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_PARAMETER_NAME));
     take(topology.output_name, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_OUTPUT_NAME));
     take(topology.find_output, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_FIND_OUTPUT));
     take(topology.unknown_terminals, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_UNKNOWN_TERMINALS));

@@ -22,8 +22,8 @@ struct stamp_hooks {
 
 struct topology_hooks {
     korvi_topology_header_count_fn header_count;
-    korvi_topology_count_fn num_unknowns, num_sources, num_nodes, num_equations, num_parameters, num_outputs;
-    korvi_topology_name_fn unknown_name, source_name, node_name, parameter_name, output_name;
+    korvi_topology_count_fn num_unknowns, num_sources, num_nodes, num_outputs;
+    korvi_topology_name_fn unknown_name, source_name, node_name, output_name;
     korvi_topology_find_fn find_output;
     korvi_topology_unknown_terminals_fn unknown_terminals;
     korvi_topology_stamp_at_fn stamp_at;

@@ -54,8 +54,6 @@ struct model_instance {
     std::string model;
     std::vector<instance_parameter> parameters;
     int line = 0;
-
-    const parameter_value* find(const std::string& parameter) const;  // letter case ignored
 };
 
 // One column of the results: v(a), v(a,b) or instance:output.
@@ -82,8 +80,6 @@ struct netlist {
     std::vector<probe> probes;
     std::optional<transient_analysis> tran;
     int op_line = 0;  // non-zero when .op is requested
-
-    const model_instance* find_instance(const std::string& name) const;  // letter case ignored
 };
 
 // Element and parameter names are compared without regard to letter case.

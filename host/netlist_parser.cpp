@@ -267,20 +267,6 @@ std::string canonical_node(const std::string& name) {
 
 bool same_name(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
 
-const parameter_value* model_instance::find(const std::string& parameter) const {
-    for (const instance_parameter& p : parameters) {
-        if (same_name(p.name, parameter)) return &p.value;
-    }
-    return nullptr;
-}
-
-const model_instance* netlist::find_instance(const std::string& name) const {
-    for (const model_instance& m : instances) {
-        if (same_name(m.name, name)) return &m;
-    }
-    return nullptr;
-}
-
 netlist parse_netlist(const std::string& text) {
     netlist result;
     std::set<std::string> names;

@@ -156,6 +156,7 @@ void run_simulation(const options& o) {
         for (const committed_instance& i : devices.instances())
             if (!i.scope->created.empty()) manifest.iq.push_back(iq_figure_of(i));
         manifest.write(out / "plots.json");
+        if (o.level != verbosity::quiet) std::cerr << "drawing figures\n";
         draw_figures(out);
         if (o.level != verbosity::quiet) std::cout << "figures in " << out.string() << "\n";
     }

@@ -61,11 +61,16 @@ TEST(NetlistParser, ReadsEveryKindOfLine) {
     EXPECT_EQ(x.nodes, (std::vector<std::string>{"out", "0"}));
     EXPECT_EQ(x.line, 9);
     ASSERT_EQ(x.parameters.size(), 4u);
-    EXPECT_EQ(x.find("m")->number, 4.0);
-    EXPECT_EQ(x.find("BITLIST")->type, parameter_value::kind::text);
-    EXPECT_EQ(x.find("bitlist")->text, "#0110");
-    EXPECT_EQ(x.find("noisevec")->elements, (std::vector<double>{1, 2e-3, 3}));
-    EXPECT_DOUBLE_EQ(x.find("fb")->number, 1e6);
+    auto find = [&](const char* name) {
+        for (const instance_parameter& p : x.parameters)
+            if (same_name(p.name, name)) return &p.value;
+        return static_cast<const parameter_value*>(nullptr);
+    };
+    EXPECT_EQ(find("m")->number, 4.0);
+    EXPECT_EQ(find("BITLIST")->type, parameter_value::kind::text);
+    EXPECT_EQ(find("bitlist")->text, "#0110");
+    EXPECT_EQ(find("noisevec")->elements, (std::vector<double>{1, 2e-3, 3}));
+    EXPECT_DOUBLE_EQ(find("fb")->number, 1e6);
 
     ASSERT_TRUE(n.tran);
     EXPECT_DOUBLE_EQ(n.tran->tstep, 1e-6);
