@@ -155,21 +155,21 @@ resistor parse_resistor(line_reader& r, const std::string& name) {
 
 voltage_source parse_voltage_source(line_reader& r, const std::string& name) {
     voltage_source element{name, canonical_node(r.word("positive node")), canonical_node(r.word("negative node")), {}, r.line()};
-    std::string spec = lower(r.word("a source value"));
+    std::string kind_word = lower(r.word("a source value"));
     static const std::vector<std::pair<std::string, source_waveform::shape>> functions = {
         {"sin", source_waveform::shape::sin}, {"saw", source_waveform::shape::saw},
         {"tri", source_waveform::shape::tri}, {"pwl", source_waveform::shape::pwl}};
-    auto function = std::find_if(functions.begin(), functions.end(), [&](const auto& f) { return f.first == spec; });
+    auto function = std::find_if(functions.begin(), functions.end(), [&](const auto& f) { return f.first == kind_word; });
     if (function != functions.end()) {
         element.wave.kind = function->second;
         r.symbol("(");
-        element.wave.args = r.number_list(")", spec + " arguments");
-    } else if (spec == "dc") {
+        element.wave.args = r.number_list(")", kind_word + " arguments");
+    } else if (kind_word == "dc") {
         element.wave.args = {r.number("the dc value")};
-    } else if (auto value = parse_engineering_value(spec)) {
+    } else if (auto value = parse_engineering_value(kind_word)) {
         element.wave.args = {*value};
     } else {
-        r.fail("unknown source value '" + spec + "' (use dc, sin, saw, tri or pwl)");
+        r.fail("unknown source value '" + kind_word + "' (use dc, sin, saw, tri or pwl)");
     }
     r.expect_end();
     std::string problem = waveform_problem(element.wave);
