@@ -46,7 +46,10 @@ void host_interface::resize_per_thread_slots() {
     // Truncated toward zero to 64 bits; the low 32 bits give the count. An answer that is no count
     // of threads (NaN, negative, absurdly large) would allocate gigabytes: the slots stay as they are.
     if (!(threads > -9.2e18 && threads < 9.2e18)) return;
-    const auto count = static_cast<uint32_t>(static_cast<int64_t>(threads));
+    const auto whole = static_cast<int64_t>(threads);
+    // Checked before the low 32 bits are taken: 2^32 + 1 threads is no answer of one thread.
+    if (whole > max_per_thread_slots) return;
+    const auto count = static_cast<uint32_t>(whole);
     if (count > max_per_thread_slots) return;
     per_thread_slots_.resize(count, nullptr);
 }

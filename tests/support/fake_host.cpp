@@ -69,7 +69,7 @@ void commit_instance(void*, void* handle) {
 uint32_t register_category(const char* name, uint32_t parent) {
     fake_host& host = fake_host::current();
     host.category_registrations.emplace_back(name, parent);
-    return host.next_category++;
+    return host.category_answer ? *host.category_answer : host.next_category++;
 }
 
 bool message_filter(uint32_t category, uint32_t severity) { return fake_host::current().filter(category, severity); }
@@ -82,7 +82,8 @@ void message_sink(uint32_t category, uint32_t severity, const char* text, const 
 void query(const char* name, double* value) {
     fake_host& host = fake_host::current();
     host.queries.emplace_back(name);
-    *value = host.num_threads;
+    host.query_defaults.push_back(*value);
+    if (host.answer_num_threads) *value = host.num_threads;
 }
 
 void transient_stop_time(void*, double* value) {
@@ -92,9 +93,25 @@ void transient_stop_time(void*, double* value) {
     if (host.answer_stop_time) *value = host.stop_time;
 }
 
-const void* message_key(const char* template_text) { return template_text; }
+const void* message_key(const char* template_text) {
+    ++fake_host::current().message_key_calls;
+    return template_text;
+}
+
+void** value_pair_source(void* context) {
+    fake_host& host = fake_host::current();
+    host.value_pair_contexts.push_back(context);
+    return host.null_value_pair ? nullptr : host.value_pair;
+}
 
 }  // namespace
+
+std::vector<uint32_t> unused_callback_indices() {
+    std::vector<uint32_t> unused{1, 4, 8, 10, 12, 25, 26, 33, 34, 35, 89, 90, 91};
+    for (const auto& [first, last] : {std::pair{14u, 21u}, {37u, 45u}, {47u, 50u}, {57u, 75u}, {78u, 87u}})
+        for (uint32_t index = first; index <= last; ++index) unused.push_back(index);
+    return unused;
+}
 
 const parameter_call* host_instance::find(const std::string& name) const {
     for (const auto& call : calls)
@@ -118,6 +135,14 @@ void fake_host::install_messages(void* batch, korvi_batch_set_host_callback_fn s
     set(batch, KORVI_CB_REGISTER_CATEGORY, reinterpret_cast<void*>(&register_category));
     set(batch, KORVI_CB_MESSAGE_FILTER, reinterpret_cast<void*>(&message_filter));
     set(batch, KORVI_CB_MESSAGE_SINK, reinterpret_cast<void*>(&message_sink));
+}
+
+void fake_host::install_value_pair(void* batch, korvi_batch_set_host_callback_fn set) {
+    set(batch, KORVI_CB_VALUE_PAIR_SOURCE, reinterpret_cast<void*>(&value_pair_source));
+}
+
+void fake_host::uninstall_process_wide(void* batch, korvi_batch_set_host_callback_fn set) {
+    for (uint32_t index : {27u, 28u, 29u, 30u, 51u, 52u, 53u, 54u, 55u, 56u, 88u}) set(batch, index, nullptr);
 }
 
 void fake_host::install(void* batch, korvi_batch_set_host_callback_fn set) {
@@ -155,6 +180,9 @@ void fake_host::clear() {
     instances.clear();
     source_bindings.clear();
     queries.clear();
+    query_defaults.clear();
+    value_pair_contexts.clear();
+    message_key_calls = 0;
     stop_time_queries = 0;
     stop_time_presets.clear();
     source_calls.clear();

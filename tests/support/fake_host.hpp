@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct source_binding {
     void* third;
 };
 
+// The indices a batch stores and the library never calls or reads.
+std::vector<uint32_t> unused_callback_indices();
+
 class fake_host {
 public:
     fake_host();
@@ -58,12 +62,22 @@ public:
     void install(void* batch, korvi_batch_set_host_callback_fn set);
     // The process-wide message callbacks only (28, 29, 30).
     void install_messages(void* batch, korvi_batch_set_host_callback_fn set);
+    // The value pair source (76); the library calls it when the host installs 77.
+    void install_value_pair(void* batch, korvi_batch_set_host_callback_fn set);
+    // Empties the eleven process-wide cells (27 to 30, 51 to 56, 88): they outlive every batch and
+    // every fake host, so a test that starts from silence clears what an earlier test installed.
+    static void uninstall_process_wide(void* batch, korvi_batch_set_host_callback_fn set);
 
     // What the host answers.
     double stop_time = 0.0;
     bool answer_stop_time = true;
     bool null_handles = false;
     double num_threads = 1.0;
+    bool answer_num_threads = true;  // false: the query leaves the library's default untouched
+    // When set, every category registration answers this id instead of counting up.
+    std::optional<uint32_t> category_answer;
+    void* value_pair[2] = {reinterpret_cast<void*>(0x71), reinterpret_cast<void*>(0x72)};
+    bool null_value_pair = false;
     std::function<bool(uint32_t category, uint32_t severity)> filter = [](uint32_t, uint32_t) { return true; };
     uint32_t next_category = 100;
     void* context = reinterpret_cast<void*>(0xC0);
@@ -75,6 +89,9 @@ public:
     std::vector<std::unique_ptr<host_instance>> instances;
     std::vector<source_binding> source_bindings;
     std::vector<std::string> queries;
+    std::vector<double> query_defaults;  // the value the double held when the library asked
+    std::vector<void*> value_pair_contexts;  // one per call of 76
+    int message_key_calls = 0;
     int stop_time_queries = 0;
     std::vector<double> stop_time_presets;  // the value the double held when the library asked
     // The host-source calls in order: "create", "vector I_t", "real fc", "text fundname", "bind 0",
