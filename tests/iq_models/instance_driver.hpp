@@ -47,11 +47,10 @@ public:
         return value;
     }
 
+    // The reader answers false for an empty text, which reads back as "".
     std::string text(uint32_t id, const char* name) const {
         const char* value = nullptr;
-        if (!hook<korvi_reader_get_text_fn>(4, KORVI_READER_GET_TEXT)(reader(id), name, &value))
-            throw std::runtime_error(std::string("no text ") + name);
-        return value;
+        return hook<korvi_reader_get_text_fn>(4, KORVI_READER_GET_TEXT)(reader(id), name, &value) ? value : "";
     }
 
 private:

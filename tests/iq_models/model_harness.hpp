@@ -49,6 +49,17 @@ std::vector<std::string> rejected_messages(model_under_test<M>& model, const set
     return model.host.texts();
 }
 
+// The classic C-runtime sequence, written out independently of the library: state × 214013 +
+// 2531011, bits 16 to 30 of each state, modulo M.
+inline std::vector<uint32_t> crt_indices(uint32_t state, size_t count, uint32_t alphabet_size) {
+    std::vector<uint32_t> indices;
+    for (size_t s = 0; s < count; ++s) {
+        state = state * 214013u + 2531011u;
+        indices.push_back(((state >> 16) & 0x7fffu) % alphabet_size);
+    }
+    return indices;
+}
+
 // std::cout redirected for the life of the object: the bit file's echo and repetition trace.
 class captured_stdout {
 public:

@@ -33,6 +33,11 @@ private:
     message_context& messages_;
 };
 
+// The samples of N_sym symbols, with room for a quadrature delay of up to one more symbol.
+bool samples_fit(int32_t symbol_count, double upfactor) {
+    return (static_cast<double>(symbol_count) + 1.0) * upfactor <= 2147483647.0;
+}
+
 double transient_stop_time(host_interface& host) {
     double stop_time = 0.0;
     if (auto query = host.callback<korvi_cb_transient_stop_time>(KORVI_CB_TRANSIENT_STOP_TIME))
@@ -57,6 +62,14 @@ std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_para
         const iq::decoded_bits decoded =
             iq::decode_bit_text(text, count.bits_per_symbol, count.symbol_count,
                                 from_file ? iq::bit_origin::file : iq::bit_origin::list, diagnostics);
+        // A bit text longer than the stop time needs sets the symbol count itself, past the limits
+        // that count_symbols checked for the stop time's count.
+        if (!samples_fit(decoded.symbol_count, upfactor)) {
+            emit_message(host.messages(), severity_error,
+                         "the bit text's $1 symbols need more samples than a 32-bit count holds",
+                         {decoded.symbol_count});
+            return std::nullopt;
+        }
         source.indices = iq::symbol_indices_from_bits(decoded.bits, count.bits_per_symbol, decoded.symbol_count);
     } else {
         source.indices = iq::draw_symbols(bits.seed, bits.M, count.symbol_count);

@@ -19,8 +19,8 @@ struct iq_symbol_source {
     iq::waveform_timing timing;
 };
 
-// Reports a failure at severity 4 and answers nothing when the symbols cannot be had (a stop time
-// whose symbol or sample count does not fit a 32-bit count). May write bitlist and seed back.
+// Reports a failure at severity 4 and answers nothing when the symbols cannot be had (a stop time or
+// a bit text whose symbol or sample count does not fit a 32-bit count). May write bitlist and seed back.
 std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_parameters& bits, double upfactor);
 
 // A filter design or normalisation that could not produce taps: severity 4, instance rejected.
