@@ -1,0 +1,149 @@
+// One commit of each I/Q source through the built library, loaded as a host loads it: the tables the
+// host receives are, to the last bit, what the signal-processing functions make of the same
+// parameters.
+#include <gtest/gtest.h>
+
+
+#include "iq/bit_exact.hpp"
+#include "iq/cosine_pulse.hpp"
+#include "iq/cpm_assembly.hpp"
+#include "iq/cpm_mapping.hpp"
+#include "iq/linear_assembly.hpp"
+#include "iq/psk_mapping.hpp"
+#include "iq/qam_mapping.hpp"
+#include "iq/raised_cosine.hpp"
+#include "iq/random_symbols.hpp"
+#include "iq/symbol_count.hpp"
+#include "iq/tap_normalization.hpp"
+#include "iq_models/instance_driver.hpp"
+#include "support/library_loader.hpp"
+
+namespace korvi_test {
+namespace {
+
+namespace iq = korvi::iq;
+
+class iq_source_commit : public testing::Test {
+protected:
+    // Commits one instance of the model and answers what the host source received.
+    const host_instance& commit(const char* model_name, const settings& parameters, double stop_time) {
+        batch_ = library_.get_device_batch(model_name);
+        if (batch_ == nullptr) throw std::runtime_error(std::string("no batch for ") + model_name);
+        instance_driver driver(library_.get_library_hook_server, batch_, host_);
+        host_.stop_time = stop_time;
+        if (driver.commit(parameters) == KORVI_NONE) throw std::runtime_error("the instance was rejected");
+        if (host_.instances.size() != 1) throw std::runtime_error("expected one host instance");
+        return *host_.instances.front();
+    }
+
+    void TearDown() override { library_.destroy_device_batch(batch_); }
+
+    static void expect_tables(const host_instance& source, const iq::iq_waveform& expected) {
+        ASSERT_GT(expected.i_samples.size(), 0u);
+        EXPECT_TRUE(iq::bit_identical(source.find("I_t")->vector, expected.i_samples));
+        EXPECT_TRUE(iq::bit_identical(source.find("Q_t")->vector, expected.q_samples));
+        EXPECT_TRUE(iq::bit_identical(source.find("times")->vector, expected.times));
+    }
+
+    static iq::symbol_count counted(double alphabet_size, double bit_rate, double stop_time, double upfactor) {
+        const iq::symbol_count count = iq::count_symbols(alphabet_size, bit_rate, stop_time, upfactor);
+        if (count.error) throw std::runtime_error(*count.error);
+        return count;
+    }
+
+private:
+    loaded_library library_;
+    fake_host host_;
+    void* batch_ = nullptr;
+};
+
+// k = 3 bits per symbol, most significant first.
+std::vector<uint32_t> indices_of(const std::string& bits) {
+    std::vector<uint32_t> indices;
+    for (size_t s = 0; s + 3 <= bits.size(); s += 3)
+        indices.push_back(static_cast<uint32_t>((bits[s] - '0') << 2 | (bits[s + 1] - '0') << 1 | (bits[s + 2] - '0')));
+    return indices;
+}
+
+TEST_F(iq_source_commit, psk_from_a_bit_list_with_root_raised_cosine_and_quadrature_delay) {
+    const std::string bits = "000001010011100101110111110001";
+    const double bit_rate = 3e6, upfactor = 8, stop_time = 9.5 * 3 / bit_rate;  // ten symbols
+    const host_instance& source = commit("PSK_IQ_SOURCE",
+                                         {{"M", 8.0},
+                                          {"Fb", bit_rate},
+                                          {"bitlist", "#" + bits},
+                                          {"offset_phase", 0.3},
+                                          {"upChoice", 0.0},
+                                          {"upfactor", upfactor},
+                                          {"symFrac", 0.5},
+                                          {"filtChoice", 2.0},
+                                          {"nTaps", 21.0},
+                                          {"rollOff", 0.5}},
+                                         stop_time);
+
+    const iq::symbol_count count = counted(8, bit_rate, stop_time, upfactor);
+    ASSERT_EQ(count.symbol_count, 10);
+    const iq::waveform_timing timing = iq::make_waveform_timing(bit_rate, count.bits_per_symbol, upfactor);
+    std::vector<double> taps;
+    ASSERT_FALSE(iq::design_root_raised_cosine(taps, timing.symbol_rate, timing.sample_rate, 21, 0.5));
+    const iq::iq_waveform expected = iq::assemble_linear_waveform(iq::map_psk_symbols(indices_of(bits), 8, 0.3), taps,
+                                                                  timing, iq::upsampling_method::hold, 0.5);
+    EXPECT_EQ(expected.i_samples.size(), 84u);
+    expect_tables(source, expected);
+}
+
+TEST_F(iq_source_commit, qam_from_a_seed_with_the_normalised_cosine_pulse) {
+    const double bit_rate = 4e6, upfactor = 10, stop_time = 49.5 * 4 / bit_rate;  // fifty symbols
+    const host_instance& source = commit("qam_iq_source",
+                                         {{"M", 16.0},
+                                          {"Fb", bit_rate},
+                                          {"d", 1.5},
+                                          {"seed", 7.0},
+                                          {"upfactor", upfactor},
+                                          {"filtChoice", 3.0},
+                                          {"nTaps", 41.0}},
+                                         stop_time);
+
+    const iq::symbol_count count = counted(16, bit_rate, stop_time, upfactor);
+    const iq::waveform_timing timing = iq::make_waveform_timing(bit_rate, count.bits_per_symbol, upfactor);
+    std::vector<double> taps;
+    ASSERT_FALSE(iq::design_cosine_pulse(taps, timing.symbol_rate, timing.sample_rate, 41));
+    ASSERT_FALSE(iq::normalize_abs_sum(taps, iq::pulse_shape::cosine));
+    double seed = 7;
+    const auto indices = iq::draw_symbols(seed, 16, count.symbol_count);
+    const iq::iq_waveform expected = iq::assemble_linear_waveform(
+        iq::map_qam_symbols(indices, 16, count.bits_per_symbol, 1.5), taps, timing,
+        iq::upsampling_method::zero_stuffing, 0.0);
+    EXPECT_EQ(expected.i_samples.size(), 500u);
+    expect_tables(source, expected);
+}
+
+// Random symbols: the raised-cosine frequency pulse scaled by normalize_peak_length, h = 2 × dev × T.
+TEST_F(iq_source_commit, cpm_from_a_seed_with_the_scaled_raised_cosine_pulse) {
+    const double bit_rate = 3e6, upfactor = 10, deviation = 250e3, stop_time = 39.5 * 3 / bit_rate;
+    const host_instance& source = commit("cpm_iq_source",
+                                         {{"M", 8.0},
+                                          {"Fb", bit_rate},
+                                          {"seed", 3.0},
+                                          {"upfactor", upfactor},
+                                          {"filtChoice", 1.0},
+                                          {"nTaps", 41.0},
+                                          {"freq_deviation", deviation}},
+                                         stop_time);
+
+    const iq::symbol_count count = counted(8, bit_rate, stop_time, upfactor);
+    const iq::waveform_timing timing = iq::make_waveform_timing(bit_rate, count.bits_per_symbol, upfactor);
+    std::vector<double> taps;
+    ASSERT_FALSE(iq::design_raised_cosine(taps, timing.symbol_rate, timing.sample_rate, 41, 0.35));
+    ASSERT_FALSE(iq::normalize_peak_length(taps, upfactor, 1 / timing.symbol_rate, iq::pulse_shape::raised_cosine));
+    double seed = 3;
+    const auto amplitudes = iq::map_cpm_symbols(iq::draw_symbols(seed, 8, count.symbol_count), 8);
+    const double h = 2 * deviation * count.bits_per_symbol / bit_rate;
+    const iq::iq_waveform expected =
+        iq::assemble_cpm_waveform(amplitudes, taps, timing, iq::upsampling_method::zero_stuffing, h);
+    EXPECT_EQ(expected.i_samples.size(), 400u);
+    expect_tables(source, expected);
+}
+
+}  // namespace
+}  // namespace korvi_test
