@@ -204,8 +204,10 @@ public:
         return true;
     }
 
+    // An index already freed is refused: freeing it twice would hand one entry to two new cards.
     bool delete_model(const uint32_t* model) override {
         if (!valid_model(model)) return false;
+        if (std::find(free_models_.begin(), free_models_.end(), *model) != free_models_.end()) return false;
         free_models_.push_back(*model);
         return true;
     }

@@ -1,0 +1,277 @@
+// svpwm's evaluation routines through the loaded library: what each kind writes, where the cursors
+// end, and what stays untouched.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "batch_abi/loaded.hpp"
+#include "batch_abi/svpwm_frames.hpp"
+#include "control_law.hpp"
+
+namespace korvi_test {
+namespace {
+
+struct svpwm_run {
+    double vout_mag, pwm_freq, dead_time;
+    uint32_t count;
+};
+
+// What one member must write, from the control law applied to its inputs.
+struct expected_member {
+    double f[6], g[6], out[18];
+};
+
+expected_member expected(const svpwm_member& m, const svpwm_run& run) {
+    const auto& v = m.v;
+    const korvi::svpwm_law_results r = korvi::evaluate_svpwm_law(
+        {v[0] - v[1], v[2] - v[3], v[4] - v[5], v[6] - v[7], v[20] - v[21], run.vout_mag, run.pwm_freq, run.dead_time});
+    expected_member e{};
+    for (int k = 0; k < 6; ++k) {
+        e.f[k] = r.gate[k] * m.lambda + (v[9 + 2 * k] - v[8 + 2 * k]);
+        e.g[k] = r.gate[k];
+    }
+    const double out[18] = {0.0,         m.time,       0.0,          r.threshold[0], r.threshold[2], r.threshold[4],
+                            r.alpha,     r.beta,       r.sector,     r.ta,           r.tb,           r.t0,
+                            r.mag,       r.angle_degrees, r.period,  r.threshold[1], r.threshold[3], r.threshold[5]};
+    std::memcpy(e.out, out, sizeof out);
+    return e;
+}
+
+// Where each cursor ended (stamps 0 to 6, then the outputs) after one evaluation of `kind`.
+template <class Frame>
+void expect_moved(const Frame& frame, const std::vector<long>& moved, uint32_t kind) {
+    for (uint32_t k = 0; k < moved.size(); ++k) EXPECT_EQ(frame.moved(k), moved[k]) << "kind " << kind << " cursor " << k;
+}
+
+const svpwm_run worked_parameters{15.0, 1000.0, 1e-6, 1};
+
+svpwm_member worked_example(double lambda = 1.0) {
+    const double degree = std::acos(-1.0) / 180.0;
+    return svpwm_inputs(std::cos(30 * degree), std::cos(-90 * degree), std::cos(150 * degree), 2.0, 0.6, lambda);
+}
+
+class svpwm_evaluation : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(svpwm.handle, nullptr); }
+
+    // Commits the runs in order and breaks the batch down; member parameters in traversal order.
+    void make_runs(const std::vector<svpwm_run>& runs) {
+        const uint32_t model = svpwm.batch.add_model();
+        for (const auto& run : runs)
+            for (uint32_t i = 0; i < run.count; ++i) {
+                svpwm.batch.add_instance(model, {{"vout_mag", run.vout_mag}, {"pwm_freq", run.pwm_freq},
+                                                 {"dead_time_igbt", run.dead_time}});
+                run_of.push_back(run);
+            }
+        svpwm.batch.break_down();
+    }
+
+    korvi_routine routine(uint32_t kind) { return svpwm.batch.routine(kind); }
+
+    // The single-point full or right-hand-side values of every member against the law.
+    void expect_single_point(const svpwm_single_point& frame, const std::vector<svpwm_member>& inputs,
+                             bool derivatives) {
+        for (uint32_t m = 0; m < inputs.size(); ++m) {
+            const expected_member e = expected(inputs[m], run_of[m]);
+            for (uint32_t k = 0; k < 6; ++k) {
+                EXPECT_EQ(frame.stamps[0][6 * m + k], e.f[k]) << "member " << m << " f" << k + 1;
+                if (derivatives) {
+                    EXPECT_EQ(frame.stamps[2][6 * m + k], e.g[k]) << "member " << m << " g" << k + 1;
+                }
+            }
+        }
+    }
+
+    library_batch svpwm{"svpwm"};
+    std::vector<svpwm_run> run_of;
+};
+
+constexpr uint32_t full_kinds[] = {0, 2, 4, 5};
+
+TEST_F(svpwm_evaluation, WorkedExampleDrivesTheGateSources) {
+    make_runs({worked_parameters});
+    for (uint32_t kind : full_kinds) {
+        svpwm_single_point frame({worked_example()});
+        frame.evaluate(routine(kind), svpwm.handle);
+        const double gates[6] = {15, 0, 15, 0, 0, 15};
+        for (uint32_t k = 0; k < 6; ++k) {
+            EXPECT_EQ(frame.stamps[0][k], gates[k]) << "kind " << kind << " f" << k + 1;
+            EXPECT_EQ(frame.stamps[2][k], gates[k]) << "kind " << kind << " g" << k + 1;
+        }
+    }
+}
+
+TEST_F(svpwm_evaluation, FullRoutinesFollowTheLawForEveryMember) {
+    make_runs({{10, 1000, 1e-6, 4}, {12, 2500, 4e-5, 1}, {1, 1000, 0.001, 6}});
+    auto inputs = svpwm_varied_members(11);
+    // With lambda 0 the branch values are the gate terminal differences alone.
+    inputs[2].lambda = 0.0;
+    inputs[9].lambda = 0.0;
+    for (uint32_t kind : full_kinds) {
+        svpwm_single_point frame(inputs);
+        frame.evaluate(routine(kind), svpwm.handle);
+        expect_single_point(frame, inputs, true);
+        for (uint32_t m : {2u, 9u})
+            for (uint32_t k = 0; k < 6; ++k)
+                EXPECT_EQ(frame.stamps[0][6 * m + k], inputs[m].v[9 + 2 * k] - inputs[m].v[8 + 2 * k]);
+        // Row by row: eight zeros, -1, +1, two zeros, whatever the inputs.
+        for (uint32_t m = 0; m < inputs.size(); ++m)
+            for (uint32_t k = 0; k < 6; ++k)
+                for (uint32_t c = 0; c < 12; ++c)
+                    EXPECT_EQ(frame.stamps[3][72 * m + 12 * k + c], c == 8 ? -1.0 : (c == 9 ? 1.0 : 0.0))
+                        << "kind " << kind << " member " << m << " row " << k << " column " << c;
+    }
+}
+
+TEST_F(svpwm_evaluation, RightHandSideRoutinesWriteTheBranchValuesOnly) {
+    make_runs({{10, 1000, 1e-6, 2}, {3, 4000, 2e-6, 3}});
+    const auto inputs = svpwm_varied_members(5);
+    for (uint32_t kind : {1u, 3u}) {
+        svpwm_single_point frame(inputs);
+        frame.evaluate(routine(kind), svpwm.handle);
+        expect_single_point(frame, inputs, false);
+        expect_moved(frame, {30, 0, 0, 0, 0, 0, 0, 0}, kind);
+    }
+}
+
+struct cursor_case {
+    std::vector<uint32_t> runs;
+    long values, lambda_derivatives, node_derivatives;
+};
+
+TEST_F(svpwm_evaluation, CursorsAdvanceByTheMembersOfEveryRun) {
+    const cursor_case cases[] = {{{3}, 18, 18, 216}, {{2, 3}, 30, 30, 360}, {{}, 0, 0, 0}};
+    for (const auto& c : cases) {
+        library_batch fresh("svpwm");
+        const uint32_t model = fresh.batch.add_model();
+        for (uint32_t r = 0; r < c.runs.size(); ++r)
+            for (uint32_t i = 0; i < c.runs[r]; ++i) fresh.batch.add_instance(model, {{"vout_mag", 1.0 + r}});
+        fresh.batch.break_down();
+        const auto inputs = svpwm_varied_members(fresh.batch.num_instances());
+        for (uint32_t kind : full_kinds) {
+            svpwm_single_point frame(inputs);
+            frame.evaluate(fresh.batch.routine(kind), fresh.handle);
+            expect_moved(frame, {c.values, 0, c.lambda_derivatives, c.node_derivatives, 0, 0, 0, 0}, kind);
+            for (uint32_t k = 0; k < 7; ++k) EXPECT_EQ(frame.stamps[k].back(), untouched);
+        }
+    }
+}
+
+// A batch without model entries, the jn kinds and the kinds svpwm does not serve touch nothing.
+TEST_F(svpwm_evaluation, SomeRoutinesLeaveEveryHostArrayAlone) {
+    for (uint32_t kind : {0u, 4u, 13u}) {
+        svpwm_single_point frame(std::vector<svpwm_member>{});
+        const korvi_evaluation_frame before = frame.frame;
+        frame.evaluate(routine(kind), svpwm.handle);
+        EXPECT_EQ(std::memcmp(&before, &frame.frame, sizeof before), 0) << "no model entries, kind " << kind;
+    }
+    make_runs({{10, 1000, 1e-6, 2}, {3, 4000, 2e-6, 1}});
+    svpwm.batch.request_output(0);
+    const auto inputs = svpwm_varied_members(3);
+    for (uint32_t kind : {7u, 8u, 9u, 11u, 12u, 15u}) {
+        svpwm_single_point frame(inputs);
+        const svpwm_single_point pristine = frame;
+        frame.evaluate(routine(kind), svpwm.handle);
+        EXPECT_EQ(std::memcmp(&pristine.frame, &frame.frame, sizeof frame.frame), 0) << kind;
+        for (uint32_t k = 0; k < 7; ++k) EXPECT_EQ(frame.stamps[k], pristine.stamps[k]) << kind;
+        EXPECT_EQ(frame.outputs, pristine.outputs) << kind;
+    }
+    std::vector<std::vector<svpwm_member>> points_of;
+    for (const auto& member : inputs) points_of.push_back({member, member});
+    svpwm_multi_point frame(points_of, 2);
+    const svpwm_multi_point pristine = frame;
+    frame.evaluate(routine(KORVI_EVAL_MULTIPLE_JN), svpwm.handle);
+    EXPECT_EQ(std::memcmp(&pristine.frame, &frame.frame, sizeof frame.frame), 0);
+    for (uint32_t k = 0; k < 7; ++k) EXPECT_EQ(frame.values[k], pristine.values[k]);
+}
+
+TEST_F(svpwm_evaluation, MultiPointRoutineEvaluatesEveryPoint) {
+    make_runs({{10, 1000, 1e-6, 2}, {3, 4000, 2e-6, 3}});
+    const uint32_t points = 3;
+    std::vector<std::vector<svpwm_member>> points_of(5);
+    std::vector<std::vector<svpwm_member>> at_point;
+    for (uint32_t p = 0; p < points; ++p) {
+        at_point.push_back(svpwm_varied_members(5, 0.4 * p));
+        at_point.back()[p].lambda = 0.0;
+        for (uint32_t m = 0; m < 5; ++m) points_of[m].push_back(at_point[p][m]);
+    }
+    svpwm_multi_point frame(points_of, points);
+    frame.evaluate(routine(KORVI_EVAL_MULTIPLE_TIME_DOMAIN), svpwm.handle);
+    const std::vector<long> moved{30, 0, 30, 360, 0, 0, 0};
+    expect_moved(frame, moved, KORVI_EVAL_MULTIPLE_TIME_DOMAIN);
+    for (uint32_t p = 0; p < points; ++p)
+        for (uint32_t m = 0; m < 5; ++m) {
+            const expected_member e = expected(at_point[p][m], run_of[m]);
+            for (uint32_t k = 0; k < 6; ++k) {
+                EXPECT_EQ(frame.at(0, 6 * m + k, p), e.f[k]) << "point " << p << " member " << m;
+                EXPECT_EQ(frame.at(2, 6 * m + k, p), e.g[k]) << "point " << p << " member " << m;
+                for (uint32_t c = 0; c < 12; ++c)
+                    EXPECT_EQ(frame.at(3, 72 * m + 12 * k + c, p), c == 8 ? -1.0 : (c == 9 ? 1.0 : 0.0));
+            }
+        }
+    for (uint32_t p = 0; p < points; ++p) EXPECT_EQ(frame.at(0, 30, p), untouched);
+
+    // No points: nothing is written, yet the cursors pass every member.
+    svpwm_multi_point empty(std::vector<std::vector<svpwm_member>>(5), 0);
+    empty.evaluate(routine(KORVI_EVAL_MULTIPLE_TIME_DOMAIN), svpwm.handle);
+    expect_moved(empty, moved, KORVI_EVAL_MULTIPLE_TIME_DOMAIN);
+}
+
+TEST_F(svpwm_evaluation, OutputsOnlyForRequestedMembers) {
+    make_runs({{10, 1000, 1e-6, 3}, {3, 4000, 2e-6, 2}});
+    const auto inputs = svpwm_varied_members(5);
+    for (uint32_t kind : {13u, 14u}) {
+        svpwm_single_point frame(inputs);
+        frame.evaluate(routine(kind), svpwm.handle);
+        EXPECT_EQ(frame.moved(7), 0) << "no requests, kind " << kind;
+    }
+    ASSERT_EQ(svpwm.batch.request_output(1), 1u);  // member 1 of run 0
+    for (uint32_t kind : {13u, 14u}) {
+        svpwm_single_point frame(inputs);
+        frame.evaluate(routine(kind), svpwm.handle);
+        ASSERT_EQ(frame.moved(7), 18) << kind;
+        const expected_member e = expected(inputs[1], run_of[1]);
+        for (uint32_t i = 0; i < 18; ++i) EXPECT_EQ(frame.outputs[i], e.out[i]) << "kind " << kind << " output " << i;
+        EXPECT_EQ(frame.outputs[0], 0.0);
+        EXPECT_EQ(frame.outputs[1], inputs[1].time);
+        EXPECT_EQ(frame.outputs[2], 0.0);
+        EXPECT_EQ(frame.outputs[18], untouched);
+        for (uint32_t k = 0; k < 7; ++k) EXPECT_EQ(frame.moved(k), 0);
+    }
+    // Requests of both runs come out in traversal order.
+    ASSERT_EQ(svpwm.batch.request_output(4), 1u);
+    ASSERT_EQ(svpwm.batch.request_output(0), 1u);
+    svpwm_single_point frame(inputs);
+    frame.evaluate(routine(13), svpwm.handle);
+    ASSERT_EQ(frame.moved(7), 54);
+    const uint32_t members[3] = {0, 1, 4};
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(frame.outputs[18 * i + 8], expected(inputs[members[i]], run_of[members[i]]).out[8]);
+    EXPECT_EQ(frame.outputs[18 * 2 + 14], 1.0 / 4000);
+}
+
+TEST_F(svpwm_evaluation, ChooserRanksTheKinds) {
+    const batch_calls& c = library_calls();
+    const uint32_t cases[][3] = {{13, 14, 13}, {14, 13, 13}, {5, 4, 4}, {4, 5, 4},  {5, 7, 16},
+                                 {14, 2, 2},   {0, 2, 0},    {2, 0, 2}, {7, 15, 16}, {6, 99, 6}};
+    for (const auto& k : cases) EXPECT_EQ(c.preferred_kind(svpwm.handle, k[0], k[1]), k[2]) << k[0] << "," << k[1];
+}
+
+TEST(iq_evaluation, OffersNoKind) {
+    for (const char* name : {"cpm_iq_source", "psk_iq_source", "qam_iq_source"}) {
+        library_batch iq(name);
+        if (iq.handle == nullptr) GTEST_SKIP() << name << " is not registered yet";
+        for (uint32_t a = 0; a <= 16; ++a)
+            for (uint32_t b = 0; b <= 16; ++b) EXPECT_EQ(library_calls().preferred_kind(iq.handle, a, b), 16u);
+        for (uint32_t kind = 0; kind < 16; ++kind) {
+            svpwm_single_point frame(std::vector<svpwm_member>{});
+            const korvi_evaluation_frame before = frame.frame;
+            frame.evaluate(iq.batch.routine(kind), iq.handle);
+            EXPECT_EQ(std::memcmp(&before, &frame.frame, sizeof before), 0) << name << " kind " << kind;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvi_test

@@ -1,0 +1,103 @@
+// Evaluation routines allocate nothing: the global allocation functions are replaced here and count
+// every call made while a routine runs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "batch_abi/svpwm_frames.hpp"
+#include "framework/probe_fixture.hpp"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void* allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) {
+    if (counting.load(std::memory_order_relaxed)) ++allocations;
+    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+    void* block = alignment <= alignof(std::max_align_t) ? std::malloc(size ? size : 1)
+                                                         : std::aligned_alloc(alignment, rounded ? rounded : alignment);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
+void release(void* block) noexcept {
+    if (block != nullptr && counting.load(std::memory_order_relaxed)) ++allocations;
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return allocate(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return allocate(size, static_cast<std::size_t>(alignment));
+}
+void operator delete(void* block) noexcept { release(block); }
+void operator delete[](void* block) noexcept { release(block); }
+void operator delete(void* block, std::size_t) noexcept { release(block); }
+void operator delete[](void* block, std::size_t) noexcept { release(block); }
+void operator delete(void* block, std::align_val_t) noexcept { release(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { release(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { release(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { release(block); }
+
+namespace korvi_test {
+namespace {
+
+// Allocations and releases made by one routine call.
+long counted(korvi_routine routine, void* batch, void* frame, const uint32_t* indices) {
+    allocations = 0;
+    counting = true;
+    routine(batch, frame, indices);
+    counting = false;
+    return allocations.load();
+}
+
+TEST(evaluation_allocations, SvpwmRoutinesOfEveryKindAllocateNothing) {
+    svpwm_batch b({3, 1, 4});
+    const auto inputs = svpwm_varied_members(b.members);
+    std::vector<std::vector<svpwm_member>> points_of;
+    for (const auto& member : inputs) points_of.push_back({member, member, member});
+    for (uint32_t kind = 0; kind < KORVI_EVAL_KIND_COUNT; ++kind) {
+        const korvi_routine routine = b.batch.routine(kind);
+        long made = 0;
+        if (kind == KORVI_EVAL_MULTIPLE_TIME_DOMAIN || kind == KORVI_EVAL_MULTIPLE_JN) {
+            svpwm_multi_point frame(points_of, 3);
+            made = counted(routine, b.batch.batch, &frame.frame, frame.indices.data());
+        } else {
+            svpwm_single_point frame(inputs);
+            made = counted(routine, b.batch.batch, &frame.frame, frame.indices.data());
+        }
+        EXPECT_EQ(made, 0) << "kind " << kind;
+    }
+}
+
+using probe_allocations = probe_test;
+
+TEST_F(probe_allocations, ProbeRoutinesAllocateNothing) {
+    const auto ids = add({1.0, 1.0, 2.0});
+    batch.break_down();
+    batch.request_output(ids[1]);
+    for (uint32_t kind : {2u, 4u, 5u, 7u, 13u}) {
+        probe_frame frame({1.0, 2.0, 3.0});
+        EXPECT_EQ(counted(batch.routine(kind), batch.batch, &frame.frame, frame.indices.data()), 0) << kind;
+        if (kind != 7) {
+            EXPECT_GT(frame.moved(kind == 13 ? 7 : 0), 0) << kind;
+        }
+    }
+}
+
+// The counter sees what the routines would do: an allocation inside the window is counted.
+TEST(evaluation_allocations, CounterSeesAnAllocation) {
+    const korvi_routine allocating = [](void*, void*, const uint32_t*) { ::operator delete(::operator new(8)); };
+    EXPECT_EQ(counted(allocating, nullptr, nullptr, nullptr), 2);
+}
+
+}  // namespace
+}  // namespace korvi_test

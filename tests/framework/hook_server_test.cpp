@@ -1,0 +1,192 @@
+// The hook servers: how many entries each kind serves, and which virtual operation each entry
+// reaches with its arguments and result passed through unchanged.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "boundary/hook_servers.hpp"
+#include "framework/probe_model.hpp"
+#include "korvi/parameters/parameter_modifier.hpp"
+#include "korvi/parameters/parameter_reader.hpp"
+#include "korvi_models.h"
+#include "models/svpwm/svpwm_model.hpp"
+
+namespace korvi_test {
+namespace {
+
+using korvi::hook_server;
+
+// Notes which operation (by virtual-table position, the destructor being 1) ran with which
+// arguments, and answers that position.
+struct call_log {
+    template <class... A>
+    int note(int position, A... arguments) const {
+        std::ostringstream text;
+        text << position;
+        ((text << ' ' << arguments), ...);
+        last = text.str();
+        return position;
+    }
+    mutable std::string last;
+};
+
+class recording_modifier final : public korvi::parameter_modifier_base, public call_log {
+public:
+    int32_t set_real(const char* n, double v) override { return note(2, n, v); }
+    int32_t set_integer(const char* n, int32_t v) override { return note(3, n, v); }
+    int32_t set_text(const char* n, const char* v) override { return note(4, n, v); }
+    int32_t set_inherited(void*, const char* t) override { return note(5, t); }
+    int32_t set_bool(const char* n, bool v) override { return note(6, n, v); }
+    int32_t set_vector_element(const char* n, double v, uint32_t i) override { return note(7, n, v, i); }
+    bool no_operation() override { return note(8) != 0; }
+    int32_t set_text_vector_element(const char* n, const char* v, uint32_t i) override { return note(9, n, v, i); }
+    int32_t resize_vector(const char* n, uint32_t length) override { return note(10, n, length); }
+    int32_t set_unsupported_kind(const char* n, void*, uint32_t i) override { return note(11, n, i); }
+    uint32_t commit_model() override { return note(12); }
+    uint32_t commit_instance() override { return note(13); }
+    uint32_t is_instance_modifier() const override { return note(14); }
+    bool is_modifying_existing() const override { return note(15) != 0; }
+    bool set_setup_argument(uint32_t argument) override { return note(16, argument) != 0; }
+    uint32_t has_parameter(const char* n) const override { return note(17, n); }
+    void set_name(const char* n) override { note(18, n); }
+    uint32_t last_result() const override { return note(19); }
+    korvi::device_batch_base* batch() const override {
+        note(20);
+        return nullptr;
+    }
+};
+
+class recording_reader final : public korvi::parameter_reader_base, public call_log {
+public:
+    bool get_real(const char* n, double* out) const override {
+        *out = 2.5;
+        return note(2, n) != 0;
+    }
+    bool no_query_3() const override { return note(3) != 0; }
+    bool get_text(const char* n, const char** out) const override {
+        *out = "text";
+        return note(4, n) != 0;
+    }
+    bool no_query_5() const override { return note(5) != 0; }
+    bool get_vector_element(const char* n, double*, uint32_t i) const override { return note(6, n, i) != 0; }
+    bool no_query_7() const override { return note(7) != 0; }
+    bool no_query_8() const override { return note(8) != 0; }
+};
+
+TEST(hook_servers, EachKindServesItsEntriesAndNoMore) {
+    const uint32_t counts[] = {KORVI_STAMP_ENTRIES, KORVI_TOPOLOGY_ENTRIES, KORVI_BATCH_ENTRIES,
+                               KORVI_MODIFIER_ENTRIES, KORVI_READER_ENTRIES};
+    EXPECT_EQ((std::vector<uint32_t>(std::begin(counts), std::end(counts))),
+              (std::vector<uint32_t>{12, 35, 25, 17, 7}));
+    for (uint32_t kind = 0; kind < 5; ++kind) {
+        for (uint32_t index = 0; index < counts[kind]; ++index)
+            EXPECT_NE(hook_server(kind, index), nullptr) << kind << "/" << index;
+        EXPECT_EQ(hook_server(kind, counts[kind]), nullptr) << kind;
+        EXPECT_EQ(hook_server(kind, 0xFFFFFFFFu), nullptr) << kind;
+    }
+    for (uint32_t index : {0u, 1u, 100u}) EXPECT_EQ(hook_server(5, index), nullptr);
+    EXPECT_EQ(hook_server(0xFFFFFFFFu, 0), nullptr);
+}
+
+struct forwarded_call {
+    uint32_t entry;
+    std::function<long(void* function, void* object)> call;
+    long result;
+    const char* log;
+};
+
+template <class F, class... A>
+std::function<long(void*, void*)> calling(A... arguments) {
+    return [=](void* function, void* object) { return static_cast<long>(reinterpret_cast<F>(function)(object, arguments...)); };
+}
+
+void expect_forwarding(uint32_t kind, const call_log& log, void* object, const std::vector<forwarded_call>& calls) {
+    for (const auto& c : calls) {
+        log.last.clear();
+        EXPECT_EQ(c.call(hook_server(kind, c.entry), object), c.result) << "entry " << c.entry;
+        EXPECT_EQ(log.last, c.log) << "entry " << c.entry;
+    }
+}
+
+TEST(hook_servers, ModifierEntriesReachTheirOperations) {
+    recording_modifier modifier;
+    korvi::parameter_modifier_base* object = &modifier;
+    const auto set_name = [](void* function, void* o) {
+        reinterpret_cast<korvi_modifier_set_name_fn>(function)(o, "inst");
+        return 0L;
+    };
+    expect_forwarding(
+        KORVI_HOOK_MODIFIER, modifier, object,
+        {
+            {0, calling<korvi_modifier_set_real_fn>("a", 1.5), 2, "2 a 1.5"},
+            {1, calling<korvi_modifier_set_integer_fn>("b", -3), 3, "3 b -3"},
+            {2, calling<korvi_modifier_set_text_fn>("c", "v"), 4, "4 c v"},
+            {3, calling<korvi_modifier_set_inherited_fn>(nullptr, "type"), 5, "5 type"},
+            {4, calling<korvi_modifier_set_bool_fn>("d", true), 6, "6 d 1"},
+            {5, calling<korvi_modifier_set_vector_element_fn>("e", 0.25, 9u), 7, "7 e 0.25 9"},
+            {6, calling<korvi_modifier_no_operation_fn>(), 1, "8"},
+            {7, calling<korvi_modifier_resize_vector_fn>("f", 4u), 10, "10 f 4"},
+            {8, calling<korvi_modifier_count_fn>(), 12, "12"},
+            {9, calling<korvi_modifier_count_fn>(), 13, "13"},
+            {10, calling<korvi_modifier_count_fn>(), 14, "14"},
+            {11, calling<korvi_modifier_is_modifying_existing_fn>(), 1, "15"},
+            {12, calling<korvi_modifier_set_setup_argument_fn>(6u), 1, "16 6"},
+            {13, calling<korvi_modifier_has_parameter_fn>("g"), 17, "17 g"},
+            {14, set_name, 0, "18 inst"},
+            {15, calling<korvi_modifier_count_fn>(), 19, "19"},
+            {16, calling<korvi_modifier_set_text_vector_element_fn>("h", "w", 2u), 9, "9 h w 2"},
+        });
+}
+
+TEST(hook_servers, ReaderEntriesReachTheirOperations) {
+    recording_reader reader;
+    korvi::parameter_reader_base* object = &reader;
+    double real = 0.0;
+    const char* text = nullptr;
+    double element = 0.0;
+    expect_forwarding(KORVI_HOOK_READER, reader, object,
+                      {
+                          {0, calling<korvi_reader_get_real_fn>("R", &real), 1, "2 R"},
+                          {1, calling<korvi_reader_no_query_fn>(), 1, "3"},
+                          {2, calling<korvi_reader_get_text_fn>("T", &text), 1, "4 T"},
+                          {3, calling<korvi_reader_no_query_fn>(), 1, "5"},
+                          {4, calling<korvi_reader_get_vector_element_fn>("V", &element, 3u), 1, "6 V 3"},
+                          {5, calling<korvi_reader_no_query_fn>(), 1, "7"},
+                          {6, calling<korvi_reader_no_query_fn>(), 1, "8"},
+                      });
+    EXPECT_EQ(real, 2.5);
+    EXPECT_STREQ(text, "text");
+}
+
+TEST(hook_servers, SetHostCallbackAnswersThePreviousParentHandle) {
+    probe_batch batch;
+    void* object = static_cast<korvi::device_batch_base*>(&batch);
+    const auto set = reinterpret_cast<korvi_batch_set_host_callback_fn>(hook_server(KORVI_HOOK_BATCH, 16));
+    void* first = reinterpret_cast<void*>(0x1234);
+    EXPECT_EQ(set(object, KORVI_CB_PARENT_HANDLE, first), nullptr);
+    EXPECT_EQ(set(object, KORVI_CB_PARENT_HANDLE, reinterpret_cast<void*>(0x5678)), first);
+}
+
+TEST(hook_servers, TopologyStampAtTerminalsAndConstants) {
+    const korvi::topology_base* topology = &korvi::topology<korvi::svpwm, 0>::instance();
+    void* object = const_cast<korvi::topology_base*>(topology);
+    const auto stamp_at = reinterpret_cast<korvi_topology_stamp_at_fn>(hook_server(KORVI_HOOK_TOPOLOGY, 19));
+    EXPECT_EQ(stamp_at(object, 8), nullptr);
+    EXPECT_EQ(stamp_at(object, 3), topology->stamp_at(3));
+    const auto terminals = reinterpret_cast<korvi_topology_unknown_terminals_fn>(hook_server(KORVI_HOOK_TOPOLOGY, 18));
+    EXPECT_EQ(terminals(object, 0)[0], 8u);
+    EXPECT_EQ(terminals(object, 0)[1], 9u);
+    EXPECT_EQ(terminals(object, 5)[1], 19u);
+
+    const uint32_t expected[10] = {KORVI_NONE, 0, KORVI_NONE, 0, 0, 0, KORVI_NONE, 0, KORVI_NONE, KORVI_NONE};
+    for (uint32_t entry = KORVI_TOPOLOGY_CONSTANT_FIRST; entry <= KORVI_TOPOLOGY_CONSTANT_LAST; ++entry)
+        EXPECT_EQ(reinterpret_cast<korvi_topology_count_fn>(hook_server(KORVI_HOOK_TOPOLOGY, entry))(object),
+                  expected[entry - KORVI_TOPOLOGY_CONSTANT_FIRST])
+            << entry;
+}
+
+}  // namespace
+}  // namespace korvi_test
