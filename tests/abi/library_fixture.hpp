@@ -11,9 +11,11 @@
 
 namespace korvi_test {
 
+// Loaded once and never closed: unloading would also unload the OpenMP runtime the library brought
+// in, whose start-up allocation a leak check then reports.
 inline loaded_library& library() {
-    static loaded_library the_library;
-    return the_library;
+    static loaded_library* const the_library = new loaded_library;
+    return *the_library;
 }
 
 // The C entries a host uses, typed.

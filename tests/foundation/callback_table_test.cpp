@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -18,6 +19,32 @@ std::array<void*, KORVI_CB_LAST + 1> snapshot(const korvi::host_interface& host)
     std::array<void*, KORVI_CB_LAST + 1> cells{};
     for (uint32_t i = 0; i <= KORVI_CB_LAST; ++i) cells[i] = host.value(i);
     return cells;
+}
+
+// What the threads of an OpenMP team install into: file-scope, so that the team shares nothing
+// through the runtime's own data block, and published through atomics, so that a thread checker,
+// which cannot see the runtime's barriers, sees the team start after them and end before the check.
+void* team_batch = nullptr;
+korvi_batch_set_host_callback_fn team_set = nullptr;
+std::atomic<int> team_started{0};
+std::atomic<int> team_finished{0};
+
+// Every thread of a team of `threads` installs 31 with a value naming its thread number.
+int install_per_thread(void* batch, korvi_batch_set_host_callback_fn set, int threads) {
+    team_batch = batch;
+    team_set = set;
+    team_finished.store(0, std::memory_order_relaxed);
+    team_started.store(1, std::memory_order_release);
+    omp_set_dynamic(0);
+#pragma omp parallel num_threads(threads)
+    {
+        while (team_started.load(std::memory_order_acquire) == 0) {
+        }
+        team_set(team_batch, KORVI_CB_PER_THREAD_VALUE, tag(static_cast<uintptr_t>(omp_get_thread_num())));
+        team_finished.fetch_add(1, std::memory_order_acq_rel);
+    }
+    team_started.store(0, std::memory_order_relaxed);
+    return team_finished.load(std::memory_order_acquire);
 }
 
 using CallbackTable = svpwm_batch_test;
@@ -63,9 +90,7 @@ TEST_F(CallbackTable, ThreadCountSizesThePerThreadSlots) {
     EXPECT_EQ(slots_after(3.9), 3u);
 
     // Each thread writes its own slot; a shrink keeps the slots that stay.
-    omp_set_dynamic(0);
-#pragma omp parallel num_threads(3)
-    install(KORVI_CB_PER_THREAD_VALUE, tag(static_cast<uintptr_t>(omp_get_thread_num())));
+    ASSERT_EQ(install_per_thread(handle(), set, 3), 3);
     EXPECT_EQ(batch.host().per_thread_slots(), (std::vector<void*>{tag(0), tag(1), tag(2)}));
     EXPECT_EQ(slots_after(2), 2u);
     EXPECT_EQ(batch.host().per_thread_slots(), (std::vector<void*>{tag(0), tag(1)}));
@@ -92,9 +117,7 @@ TEST_F(CallbackTable, PerThreadValueWithoutASlotIsIgnored) {
 
     host.num_threads = 2;
     host.install(handle(), set);
-    omp_set_dynamic(0);
-#pragma omp parallel num_threads(3)
-    install(KORVI_CB_PER_THREAD_VALUE, tag(static_cast<uintptr_t>(omp_get_thread_num())));
+    ASSERT_EQ(install_per_thread(handle(), set, 3), 3);
     EXPECT_EQ(batch.host().per_thread_slots(), (std::vector<void*>{tag(0), tag(1)}));
 }
 
