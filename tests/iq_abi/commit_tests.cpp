@@ -23,20 +23,27 @@ namespace {
 
 namespace iq = korvi::iq;
 
+// Loaded once and never closed: unloading takes the library's never-destroyed objects (its message
+// lock) and the OpenMP runtime's start-up allocation with it, which a leak check then reports.
+loaded_library& library() {
+    static loaded_library* const the_library = new loaded_library;
+    return *the_library;
+}
+
 class iq_source_commit : public testing::Test {
 protected:
     // Commits one instance of the model and answers what the host source received.
     const host_instance& commit(const char* model_name, const settings& parameters, double stop_time) {
-        batch_ = library_.get_device_batch(model_name);
+        batch_ = library().get_device_batch(model_name);
         if (batch_ == nullptr) throw std::runtime_error(std::string("no batch for ") + model_name);
-        instance_driver driver(library_.get_library_hook_server, batch_, host_);
+        instance_driver driver(library().get_library_hook_server, batch_, host_);
         host_.stop_time = stop_time;
         if (driver.commit(parameters) == KORVI_NONE) throw std::runtime_error("the instance was rejected");
         if (host_.instances.size() != 1) throw std::runtime_error("expected one host instance");
         return *host_.instances.front();
     }
 
-    void TearDown() override { library_.destroy_device_batch(batch_); }
+    void TearDown() override { library().destroy_device_batch(batch_); }
 
     static void expect_tables(const host_instance& source, const iq::iq_waveform& expected) {
         ASSERT_GT(expected.i_samples.size(), 0u);
@@ -52,7 +59,6 @@ protected:
     }
 
 private:
-    loaded_library library_;
     fake_host host_;
     void* batch_ = nullptr;
 };
