@@ -254,6 +254,7 @@ TEST_P(IqReaders, TextsAndVectorsReadBack) {
     // A bit list keeps the random source, which writes a time seed back, out of the set-up.
     ASSERT_EQ(entries().set_text(modifier, "bitlist", bits), 1);
     ASSERT_EQ(entries().set_text(modifier, "fundname", "F"), 1);
+    ASSERT_EQ(entries().set_real(modifier, "bitfile", 0.35), 1) << "names no file: the bit list is used";
     ASSERT_EQ(entries().set_vector_element(modifier, "noisevec", 2.0, 7), 1);
     ASSERT_EQ(entries().set_vector_element(modifier, "noisevec", 3.0, 0), 1);
     ASSERT_EQ(entries().set_vector_element(modifier, "NoiseVec", 4.0, 9), 1);
@@ -263,8 +264,9 @@ TEST_P(IqReaders, TextsAndVectorsReadBack) {
 
     void* reader = entries().read_instance(batch, &id);
     const char* text = nullptr;
-    EXPECT_FALSE(entries().get_text(reader, "bitfile", &text));
     EXPECT_FALSE(entries().get_text(reader, "M", &text));
+    ASSERT_TRUE(entries().get_text(reader, "BITFILE", &text));
+    EXPECT_STREQ(text, "0.34999999999999998");
     ASSERT_TRUE(entries().get_text(reader, "FundName", &text));
     EXPECT_STREQ(text, "F");
     ASSERT_TRUE(entries().get_text(reader, "bitlist", &text));

@@ -1,9 +1,11 @@
-// The setters shared by both modifiers, over the I/Q source records (text and vector parameters)
-// and over a ranged record, and the naming and state protocol of svpwm's real modifiers.
+// The setters of the instance modifiers of the I/Q sources (text and vector parameters), the range
+// message over a ranged record of the suite's own, and the naming and state protocol of svpwm's
+// modifiers.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "models/iq_sources/iq_source_models.hpp"
 #include "probe_record.hpp"
 #include "svpwm_batch_fixture.hpp"
 
@@ -26,6 +28,16 @@ struct setter_case {
     int32_t status;
     std::vector<std::string> messages;
     std::function<void(const cpm_record&)> check;
+};
+
+// A batch of an I/Q source with one model card, handing out its real instance modifier.
+template <class M>
+struct iq_batch {
+    korvi::instance_parameter_modifier<M>& begin_instance() {
+        return static_cast<korvi::instance_parameter_modifier<M>&>(*batch.new_instance(&card));
+    }
+    korvi::device_batch<M> batch;
+    uint32_t card = batch.new_model()->commit_model();
 };
 
 class Modifiers : public svpwm_batch_test {
@@ -81,10 +93,11 @@ TEST_F(Modifiers, SharedSettersOnAnIqSourceRecord) {
         {"null name, text vector", [](auto& m) { return m.set_text_vector_element(nullptr, "1", 0); }, -1, {},
          untouched},
     };
+    iq_batch<korvi::cpm_iq_source> cpm;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         host.clear();
-        probe_modifier<cpm_record> modifier(batch.host());
+        auto& modifier = cpm.begin_instance();
         EXPECT_EQ(c.act(modifier), c.status);
         EXPECT_EQ(tagged(host), c.messages);
         c.check(modifier.working());
@@ -92,7 +105,8 @@ TEST_F(Modifiers, SharedSettersOnAnIqSourceRecord) {
 }
 
 TEST_F(Modifiers, VectorElementReplacesOrAppendsExactlyOne) {
-    probe_modifier<cpm_record> modifier(batch.host());
+    iq_batch<korvi::cpm_iq_source> cpm;
+    auto& modifier = cpm.begin_instance();
     const auto& vector = modifier.working().noisevec;
     EXPECT_EQ(modifier.set_vector_element("noisevec", 2.0, 7), 1);
     EXPECT_EQ(vector, std::vector<double>{2.0});
@@ -105,9 +119,12 @@ TEST_F(Modifiers, VectorElementReplacesOrAppendsExactlyOne) {
 }
 
 TEST_F(Modifiers, EachSourceHasOnlyItsOwnParameters) {
-    probe_modifier<korvi::instance_parameters<korvi::psk_iq_source>> psk(batch.host());
-    probe_modifier<korvi::instance_parameters<korvi::qam_iq_source>> qam(batch.host());
-    probe_modifier<cpm_record> cpm(batch.host());
+    iq_batch<korvi::psk_iq_source> psk_batch;
+    iq_batch<korvi::qam_iq_source> qam_batch;
+    iq_batch<korvi::cpm_iq_source> cpm_batch;
+    auto& psk = psk_batch.begin_instance();
+    auto& qam = qam_batch.begin_instance();
+    auto& cpm = cpm_batch.begin_instance();
     EXPECT_EQ(psk.set_real("FREQ_DEVIATION", 1), -1);
     EXPECT_EQ(psk.set_text("freq_deviation", "1"), -1);
     EXPECT_EQ(qam.set_real("FREQ_DEVIATION", 1), -1);

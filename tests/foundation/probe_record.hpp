@@ -1,6 +1,6 @@
 #pragma once
 // A parameter record of this test suite's own: the integer storage codes and a ranged real, which
-// none of the models has, and a modifier over any record that answers -1 for names it lacks.
+// none of the models has, and a modifier over it that answers -1 for names it lacks.
 #include <array>
 #include <cstdint>
 
