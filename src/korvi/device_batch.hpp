@@ -340,14 +340,21 @@ template <class F>
 uint32_t device_batch<M>::guarded(F&& commit) {
     uint32_t result = none;
     message_context& messages = host_.messages();
+    // Building the message needs memory too: when even that fails, the commit still throws nothing.
+    const auto report = [&messages](const char* text) noexcept {
+        try {
+            emit_text(messages, severity_error, text);
+        } catch (...) {
+        }
+    };
     try {
         result = commit();
     } catch (const std::bad_alloc&) {
-        emit_text(messages, severity_error, "memory allocation failed");
+        report("memory allocation failed");
     } catch (const std::exception& failure) {
-        emit_text(messages, severity_error, failure.what());
+        report(failure.what());
     } catch (...) {
-        emit_text(messages, severity_error, "unknown error");
+        report("unknown error");
     }
     messages.context_text.clear();
     return result;

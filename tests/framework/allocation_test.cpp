@@ -12,10 +12,12 @@
 namespace {
 
 std::atomic<bool> counting{false};
+std::atomic<bool> exhausted{false};  // every allocation fails
 std::atomic<long> allocations{0};
 
 void* allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) {
     if (counting.load(std::memory_order_relaxed)) ++allocations;
+    if (exhausted.load(std::memory_order_relaxed)) throw std::bad_alloc();
     const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
     void* block = alignment <= alignof(std::max_align_t) ? std::malloc(size ? size : 1)
                                                          : std::aligned_alloc(alignment, rounded ? rounded : alignment);
@@ -91,6 +93,20 @@ TEST_F(probe_allocations, ProbeRoutinesAllocateNothing) {
             EXPECT_GT(frame.moved(kind == 13 ? 7 : 0), 0) << kind;
         }
     }
+}
+
+// Out of memory, even the error message cannot be built: the commit still answers none and throws
+// nothing back to the host.
+TEST_F(probe_allocations, CommitWithoutMemoryThrowsNothing) {
+    probe_model::instance_outcome = setup_outcome::throw_bad_alloc;
+    void* modifier = in_process_calls().new_instance(batch.batch, &model);
+    in_process_calls().set_name(modifier, "a name longer than any short string");
+    exhausted = true;
+    uint32_t result = 0;
+    EXPECT_NO_THROW(result = in_process_calls().commit_instance(modifier));
+    exhausted = false;
+    EXPECT_EQ(result, KORVI_NONE);
+    EXPECT_TRUE(object.host().messages().context_text.empty());
 }
 
 // The counter sees what the routines would do: an allocation inside the window is counted.
