@@ -21,9 +21,11 @@ std::string too_many(const char* what, double count, double stop_time) {
 
 }  // namespace
 
+double bits_per_symbol(double alphabet_size) { return std::ceil(std::log2(alphabet_size)); }
+
 symbol_count count_symbols(double alphabet_size, double bit_rate, double stop_time, double upfactor) {
     symbol_count result;
-    const double k = std::ceil(std::log(alphabet_size) / std::log(2.0));
+    const double k = bits_per_symbol(alphabet_size);
     if (!fits_int32(k)) {
         std::ostringstream text;
         text << "alphabet size " << alphabet_size << " gives no usable number of bits per symbol";
@@ -39,7 +41,10 @@ symbol_count count_symbols(double alphabet_size, double bit_rate, double stop_ti
     } else if (!fits_int32(symbols * k)) {
         result.error = too_many("bits", symbols * k, stop_time);
     } else if (!fits_int32(std::trunc((symbols + 1.0) * upfactor))) {
-        result.error = too_many("samples", std::trunc((symbols + 1.0) * upfactor), stop_time);
+        std::ostringstream text;
+        text << "transient stop time " << stop_time << " s with upfactor " << upfactor << " needs "
+             << std::trunc((symbols + 1.0) * upfactor) << " samples, more than a 32-bit count holds";
+        result.error = text.str();
     } else {
         result.symbol_count = static_cast<std::int32_t>(symbols);
     }

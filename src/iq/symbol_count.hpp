@@ -15,6 +15,10 @@ struct symbol_count {
 };
 
 // Preconditions (checked by validation): M > 1, Fb > 0, upfactor > 0. A stop time of 0 gives one symbol.
+// k = ceil(log2 M). The base-2 logarithm is exact for powers of two, where ln M / ln 2 can land just
+// above the integer (M = 2^29 would give 30 bits).
+double bits_per_symbol(double alphabet_size);
+
 symbol_count count_symbols(double alphabet_size, double bit_rate, double stop_time, double upfactor);
 
 }  // namespace korvi::iq

@@ -56,6 +56,7 @@ TEST(count_symbols, follows_stop_time_in_symbol_periods) {
              {4, 1, 4, 2, 3},        // exactly two periods gives three symbols
              {4, 1, -3, 2, 2},       // the magnitude counts
              {5, 1, 3, 3, 2},        // k rounds up
+             {536870912, 1, 0, 29, 1},  // 2^29: ln M / ln 2 lands above 29, log2 does not
              {4, 1228800, 1e-3, 2, 615},
          }) {
         const symbol_count count = count_symbols(r.m, r.bit_rate, r.stop_time, 10);

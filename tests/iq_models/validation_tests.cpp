@@ -56,6 +56,7 @@ std::vector<row> shared_rows(double gaussian, double past_last) {
         {{{"M", 2.5}}, {"Choice of M is invalid"}},
         {{{"M", 6.0}}, {"M is not an integer power of 2"}},
         {{{"M", 4294967296.0}}, {"M is too large: at most 1073741824 symbols are supported"}},
+        {{{"M", 2147483648.0}}, {"M is too large: at most 1073741824 symbols are supported"}},
         {{{"M", 1073741824.0}}, {}},
         {{{"Fb", 0.0}}, {"Bitrate,Fb, is either negative or 0 "}},
         {{{"Fb", -1.0}}, {"Bitrate,Fb, is either negative or 0 "}},

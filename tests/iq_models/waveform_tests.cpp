@@ -241,7 +241,7 @@ TEST(iq_synthesis, taps_and_counts_that_give_no_waveform_reject_the_instance) {
              {&rejection<cpm>,
               {{"Fb", 1.0}},
               4.4e8,
-              {"4 src1 - transient stop time 4.4e+08 s needs 2.2e+09 samples, more than a 32-bit count holds"}},
+              {"4 src1 - transient stop time 4.4e+08 s with upfactor 10 needs 2.2e+09 samples, more than a 32-bit count holds"}},
              // A bit list longer than the stop time needs sets the count past those checks.
              {&rejection<psk>,
               {{"upfactor", 1e9}, {"bitlist", std::string("#000000")}},

@@ -5,6 +5,7 @@
 #include "iq/gaussian_pulse.hpp"
 #include "iq/raised_cosine.hpp"
 #include "iq/rectangular_pulse.hpp"
+#include "iq/symbol_count.hpp"
 #include "iq/tap_normalization.hpp"
 #include "korvi/device_batch.hpp"
 #include "models/iq_sources/iq_source_models.hpp"
@@ -67,7 +68,7 @@ uint32_t cpm_iq_source::setup_instance(host_interface& host, instance_parameters
     const std::vector<double> amplitudes = iq::map_cpm_symbols(source->indices, p.M);
     // The modulation index follows the bit source: M × deviation / Fb for given bits, and
     // 2 × deviation × k / Fb (twice the deviation times the symbol period) for random symbols.
-    const double bits_per_symbol = std::ceil(std::log(p.M) / std::log(2.0));
+    const double bits_per_symbol = iq::bits_per_symbol(p.M);
     const double h = source->random ? 2 * p.freq_deviation * bits_per_symbol / p.Fb : p.M * p.freq_deviation / p.Fb;
     const auto method = p.upChoice == 0 ? iq::upsampling_method::hold : iq::upsampling_method::zero_stuffing;
     const iq::iq_waveform waveform = iq::assemble_cpm_waveform(amplitudes, taps, source->timing, method, h);

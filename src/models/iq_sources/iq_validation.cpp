@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "iq/symbol_count.hpp"
+
 namespace korvi {
 
 namespace {
@@ -31,7 +33,7 @@ bool iq_validation::check_alphabet(double M) {
         fail("M is either negative or 0");
     } else if (M <= 1 || !is_integer(M)) {
         fail("Choice of M is invalid");
-    } else if (M != std::pow(2.0, std::ceil(std::log(M) / std::log(2.0)))) {
+    } else if (M != std::pow(2.0, iq::bits_per_symbol(M))) {
         fail("M is not an integer power of 2");
     } else if (M > largest_alphabet) {
         fail("M is too large: at most 1073741824 symbols are supported");
@@ -89,7 +91,7 @@ void iq_validation::check_level_spacing(double d) {
 }
 
 void iq_validation::check_even_bits_per_symbol(double M) {
-    const double k = std::ceil(std::log(M) / std::log(2.0));
+    const double k = iq::bits_per_symbol(M);
     if (std::fmod(k, 2.0) != 0)
         fail("M must be an even power of 2 (4, 16, 64, ...): each symbol's bits split into equal I and Q halves");
 }

@@ -1,6 +1,7 @@
 #include "boundary/model_registry.hpp"
 #include "iq/linear_assembly.hpp"
 #include "iq/qam_mapping.hpp"
+#include "iq/symbol_count.hpp"
 #include "korvi/device_batch.hpp"
 #include "models/iq_sources/iq_source_models.hpp"
 #include "models/iq_sources/iq_source_setup.hpp"
@@ -29,7 +30,7 @@ uint32_t qam_iq_source::setup_instance(host_interface& host, instance_parameters
     const auto tap_count = static_cast<int32_t>(p.nTaps);
     if (auto failed = design_linear_taps(taps, static_cast<int>(p.filtChoice), list, source->timing, tap_count))
         return reject_design(host, *failed);
-    const auto bits_per_symbol = static_cast<int32_t>(std::ceil(std::log(p.M) / std::log(2.0)));
+    const auto bits_per_symbol = static_cast<int32_t>(iq::bits_per_symbol(p.M));
     const iq::iq_symbols symbols = iq::map_qam_symbols(source->indices, p.M, bits_per_symbol, p.d);
     const auto method = p.upChoice == 0 ? iq::upsampling_method::hold : iq::upsampling_method::zero_stuffing;
     const iq::iq_waveform waveform = iq::assemble_linear_waveform(symbols, taps, source->timing, method, 0.0);
