@@ -151,15 +151,27 @@ TEST_F(CallbackTable, ValuePairIsCopiedFromTheSourceOnEveryInstall) {
     EXPECT_EQ(batch.host().value_pair()->values[0], tag(9));
 }
 
-TEST_F(CallbackTable, ValuePairWithoutAnAnswerStaysAbsent) {
+// No pair can be copied: whatever the earlier installs left, the holder is absent afterwards.
+TEST_F(CallbackTable, ValuePairWithoutAnAnswerIsAbsent) {
     EXPECT_EQ(install(KORVI_CB_VALUE_PAIR_INSTALL, tag(7)), nullptr);
     EXPECT_FALSE(batch.host().value_pair().has_value()) << "no source installed";
 
-    host.null_value_pair = true;
+    host.install(handle(), set);
     host.install_value_pair(handle(), set);
+    install(KORVI_CB_VALUE_PAIR_INSTALL, tag(7));
+    ASSERT_TRUE(batch.host().value_pair().has_value());
+    host.null_value_pair = true;
     EXPECT_EQ(install(KORVI_CB_VALUE_PAIR_INSTALL, tag(7)), nullptr);
-    EXPECT_EQ(host.value_pair_contexts.size(), 1u);
+    EXPECT_EQ(host.value_pair_contexts.size(), 2u);
     EXPECT_FALSE(batch.host().value_pair().has_value()) << "the source answered null";
+
+    host.null_value_pair = false;
+    install(KORVI_CB_VALUE_PAIR_INSTALL, tag(7));
+    ASSERT_TRUE(batch.host().value_pair().has_value());
+    install(KORVI_CB_VALUE_PAIR_SOURCE, nullptr);
+    EXPECT_EQ(install(KORVI_CB_VALUE_PAIR_INSTALL, tag(7)), nullptr);
+    EXPECT_EQ(host.value_pair_contexts.size(), 3u);
+    EXPECT_FALSE(batch.host().value_pair().has_value()) << "the source was removed";
 }
 
 TEST_F(CallbackTable, ProcessWideCellsServeEveryBatch) {
