@@ -63,6 +63,8 @@ TEST_F(break_down_test, OtherEventCodesChangeNothing) {
 TEST_F(break_down_test, RepeatsItsReportWithoutNewCommits) {
     add({1.0, 2.0, 2.0});
     expect_report(1, 2, 3);
+    // A name given to a modifier does not prefix the report.
+    in_process_calls().set_name(in_process_calls().new_instance(batch.batch, &model), "named");
     expect_report(1, 2, 3);
     EXPECT_EQ(entry().runs[1].count, 2u);
 }

@@ -158,6 +158,7 @@ TEST_F(batch_test, PendingInstancesCanBeReadAndModified) {
     const auto ids = add({5.0, 5.0, 6.0});
     EXPECT_EQ(batch.read(0, "GAIN"), 5.0);
     EXPECT_EQ(batch.read(2, "GAIN"), 6.0);
+    EXPECT_EQ(in_process_calls().dump_instance(batch.batch, &ids[2]), 1u);
 
     EXPECT_EQ(batch.modify(1, {{"gain", 7.0}}), 1u);
     EXPECT_EQ(batch.read(0, "GAIN"), 7.0);
@@ -199,6 +200,7 @@ TEST_F(batch_test, UnknownIdsAndModelsAreRefused) {
         EXPECT_EQ(c.new_instance(b, id), nullptr);
         EXPECT_EQ(c.modify_model(b, id), nullptr);
         EXPECT_FALSE(c.delete_model(b, id));
+        EXPECT_EQ(c.dump_instance(b, id), 0u);
     }
     EXPECT_EQ(batch.num_instances(), 1u);
     EXPECT_EQ(batch.add_model(), 1u);
