@@ -110,9 +110,10 @@ error_manager_proxy& the_error_manager() {
 }
 
 std::mutex& message_lock() {
-    // Never destroyed: a message may still be sent while the library's statics are torn down.
-    static std::mutex* lock = new std::mutex;
-    return *lock;
+    // std::mutex has a constant initialiser and nothing to tear down, so the lock stays usable
+    // while the library's statics are destroyed.
+    static std::mutex lock;
+    return lock;
 }
 
 }  // namespace korvi

@@ -1,7 +1,7 @@
 #include "korvi/parameters/value_text.hpp"
 
 #include <boost/lexical_cast.hpp>
-#include <cstdio>
+#include <charconv>
 
 namespace korvi {
 
@@ -14,10 +14,11 @@ struct rendering {
     void operator()(uint32_t value) const { out.append(std::to_string(value)); }
     void operator()(uint64_t value) const { out.append(std::to_string(value)); }
     void operator()(bool value) const { out.push_back(value ? '1' : '0'); }
+    // %g at precision 6, as in the C locale whatever locale the host has set.
     void operator()(double value) const {
         char buffer[32];
-        const int length = std::snprintf(buffer, sizeof buffer, "%g", value);
-        if (length > 0) out.append(buffer, static_cast<size_t>(length));
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+        out.append(buffer, written.ptr);
     }
 };
 
