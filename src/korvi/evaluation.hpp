@@ -73,19 +73,6 @@ struct evaluation_record {
     virtual ~evaluation_record();
 };
 
-struct op_no_diff_t_evaluation : evaluation_record {
-    explicit op_no_diff_t_evaluation(single_point_frame& f)
-        : flag(f.flag), values(f.stamp_cursor[0]), unknown_derivatives(f.stamp_cursor[2]),
-          node_derivatives(f.stamp_cursor[3]), sources(f.sources), solution(f.solution), outputs(f.outputs) {}
-    uint8_t flag;
-    double*& values;
-    double*& unknown_derivatives;
-    double*& node_derivatives;
-    const double* sources;
-    const double* solution;
-    double*& outputs;
-};
-
 struct no_diff_t_rhs_evaluation : evaluation_record {
     explicit no_diff_t_rhs_evaluation(single_point_frame& f)
         : flag(f.flag), values(f.stamp_cursor[0]), sources(f.sources), solution(f.solution), outputs(f.outputs) {}
@@ -107,6 +94,11 @@ struct no_diff_t_evaluation : evaluation_record {
     const double* sources;
     const double* solution;
     double*& outputs;
+};
+
+// The operating-point record has the same fields as the no_diff_t record.
+struct op_no_diff_t_evaluation : no_diff_t_evaluation {
+    using no_diff_t_evaluation::no_diff_t_evaluation;
 };
 
 struct single_time_domain_rhs_evaluation : evaluation_record {

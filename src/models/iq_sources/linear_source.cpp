@@ -1,4 +1,4 @@
-#include "models/iq_sources/linear_taps.hpp"
+#include "models/iq_sources/linear_source.hpp"
 
 #include "iq/cosine_pulse.hpp"
 #include "iq/gaussian_pulse.hpp"
@@ -23,13 +23,14 @@ iq::design_error design_linear_taps(std::vector<double>& taps, int filter_choice
     }
 }
 
-filter_parameter_list linear_filter_parameters(double filtChoice, double rollOff, double BT, double normalizeScheme,
-                                               bool roll_off_passed, bool bt_passed, bool empty_on_failed_bt) {
-    if (filtChoice == 1 || filtChoice == 2)
-        return roll_off_passed ? filter_parameter_list{rollOff, normalizeScheme} : filter_parameter_list{};
-    if (filtChoice == 3) return {normalizeScheme};
-    if (!bt_passed && empty_on_failed_bt) return {};
-    return {BT, normalizeScheme};
+filter_parameter_list check_linear_filter(iq_validation& check, const iq_shaping_parameters& p,
+                                          bool empty_on_failed_bt) {
+    if (p.filtChoice == 1 || p.filtChoice == 2)
+        return check.check_roll_off(p.rollOff) ? filter_parameter_list{p.rollOff, p.normalizeScheme}
+                                               : filter_parameter_list{};
+    if (p.filtChoice == 3) return {p.normalizeScheme};
+    if (!check.check_bandwidth_time(p.BT) && empty_on_failed_bt) return {};
+    return {p.BT, p.normalizeScheme};
 }
 
 }  // namespace korvi
