@@ -90,11 +90,18 @@ void plain_loop(benchmark::State& state) {
         lambda.push_back(m.lambda);
     }
     std::vector<double> values(6 * n), lambda_derivatives(6 * n), node_derivatives(72 * n);
+    // The parameters are data, as they are for the routine, so the compiler cannot fold them.
+    double vout_mag = 5.0, pwm_freq = 1000.0, dead_time = 0.001;
+    benchmark::DoNotOptimize(vout_mag);
+    benchmark::DoNotOptimize(pwm_freq);
+    benchmark::DoNotOptimize(dead_time);
     for (auto _ : state) {
+        const korvi::svpwm_period period = korvi::svpwm_period_of(pwm_freq);
         for (uint32_t m = 0; m < n; ++m) {
             const double* x = v.data() + 22 * m;
             const korvi::svpwm_law_results r = korvi::evaluate_svpwm_law(
-                {x[0] - x[1], x[2] - x[3], x[4] - x[5], x[6] - x[7], x[20] - x[21], 5.0, 1000.0, 0.001});
+                {x[0] - x[1], x[2] - x[3], x[4] - x[5], x[6] - x[7], x[20] - x[21], vout_mag, pwm_freq, dead_time},
+                period);
             const double flat = lambda[m] * 0.0;
             for (uint32_t k = 0; k < 6; ++k) {
                 values[6 * m + k] = r.gate[k] * lambda[m] + (x[9 + 2 * k] - x[8 + 2 * k]);

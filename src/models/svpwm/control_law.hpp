@@ -80,9 +80,22 @@ inline double svpwm_sector(double angle_degrees) noexcept {
   return 6.0;
 }
 
+// The PWM period and its reciprocal depend on pwm_freq alone, so the routines work them out once per
+// run instead of once per member; the values are the same doubles either way.
+struct svpwm_period {
+  double ts;
+  double inv_ts;
+};
+
+inline svpwm_period svpwm_period_of(double pwm_freq) noexcept {
+  const double ts = 1.0 / pwm_freq;
+  return {ts, 1.0 / ts};
+}
+
 // No guards: a zero bus voltage or frequency makes the times and thresholds non-finite, and the
 // gate comparisons then decide as IEEE comparisons do (NaN leaves odd switches on, even off).
-inline svpwm_law_results evaluate_svpwm_law(const svpwm_law_inputs& in) noexcept {
+// period must be svpwm_period_of(in.pwm_freq).
+inline svpwm_law_results evaluate_svpwm_law(const svpwm_law_inputs& in, const svpwm_period& period) noexcept {
   using namespace svpwm_law;
   const double r3 = std::sqrt(3.0);
   const double inv_r3 = 1.0 / r3;
@@ -95,8 +108,8 @@ inline svpwm_law_results evaluate_svpwm_law(const svpwm_law_inputs& in) noexcept
   r.angle_degrees = (r.theta * turns_per_radian) * degrees_per_turn;
   r.sector = svpwm_sector(r.angle_degrees);
 
-  const double ts = 1.0 / in.pwm_freq;
-  const double inv_ts = 1.0 / ts;
+  const double ts = period.ts;
+  const double inv_ts = period.inv_ts;
   const double m = (r.magnitude * (1.0 / in.vdc)) * r3;
   r.period = ts;
   r.mag = m * ts;
@@ -124,6 +137,10 @@ inline svpwm_law_results evaluate_svpwm_law(const svpwm_law_inputs& in) noexcept
     r.gate[2 * leg + 1] = q_even > in.vtr ? in.vout_mag : 0.0;
   }
   return r;
+}
+
+inline svpwm_law_results evaluate_svpwm_law(const svpwm_law_inputs& in) noexcept {
+  return evaluate_svpwm_law(in, svpwm_period_of(in.pwm_freq));
 }
 
 }  // namespace korvi

@@ -34,8 +34,9 @@ svpwm_law_inputs law_inputs(const instance_parameters<svpwm>& parameters, Voltag
 // derivatives of each row: the gates are piecewise constant, so lambda * 0 except -1 and +1 for the
 // row's own gate pair. Write(slot, entry, value) stores one result.
 template <class Voltage, class Write>
-void write_full_member(const instance_parameters<svpwm>& parameters, double lambda, Voltage v, Write write) {
-    const svpwm_law_results law = evaluate_svpwm_law(law_inputs(parameters, v, true));
+void write_full_member(const instance_parameters<svpwm>& parameters, const svpwm_period& period, double lambda,
+                       Voltage v, Write write) {
+    const svpwm_law_results law = evaluate_svpwm_law(law_inputs(parameters, v, true), period);
     const double flat = lambda * 0.0;
     for (uint32_t k = 0; k < rows; ++k) {
         const uint32_t plus = t1 + 2 * k;
@@ -64,12 +65,13 @@ void for_each_run(const batch_type& batch, F&& visit) {
 template <class Record>
 void single_point_full(const batch_type& batch, Record& record, const uint32_t* indices) {
     for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
+        const svpwm_period period = svpwm_period_of(run.parameters.pwm_freq);
         for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
             const uint32_t* nodes = indices + svpwm::first_node_index;
             const auto v = [&](uint32_t n) { return record.solution[nodes[n]]; };
             double* outputs[3] = {record.values + rows * m, record.unknown_derivatives + rows * m,
                                   record.node_derivatives + node_derivative_entries * m};
-            write_full_member(run.parameters, record.sources[indices[svpwm::lambda_index]], v,
+            write_full_member(run.parameters, period, record.sources[indices[svpwm::lambda_index]], v,
                               [&](int slot, uint32_t entry, double value) { outputs[slot][entry] = value; });
         }
         record.values += rows * run.count;
@@ -81,11 +83,12 @@ void single_point_full(const batch_type& batch, Record& record, const uint32_t* 
 template <class Record>
 void single_point_rhs(const batch_type& batch, Record& record, const uint32_t* indices) {
     for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
+        const svpwm_period period = svpwm_period_of(run.parameters.pwm_freq);
         for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
             const uint32_t* nodes = indices + svpwm::first_node_index;
             const auto v = [&](uint32_t n) { return record.solution[nodes[n]]; };
             const double lambda = record.sources[indices[svpwm::lambda_index]];
-            const svpwm_law_results law = evaluate_svpwm_law(law_inputs(run.parameters, v, true));
+            const svpwm_law_results law = evaluate_svpwm_law(law_inputs(run.parameters, v, true), period);
             double* values = record.values + rows * m;
             for (uint32_t k = 0; k < rows; ++k) {
                 const uint32_t plus = t1 + 2 * k;
@@ -99,6 +102,7 @@ void single_point_rhs(const batch_type& batch, Record& record, const uint32_t* i
 void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices) {
     const uint32_t points = record.point_count;
     for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
+        const svpwm_period period = svpwm_period_of(run.parameters.pwm_freq);
         for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
             const uint32_t* nodes = indices + svpwm::first_node_index;
             double* const* outputs[3] = {record.values + rows * m, record.unknown_derivatives + rows * m,
@@ -106,7 +110,7 @@ void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& 
             const double* lambda = record.sources[indices[svpwm::lambda_index]];
             for (uint32_t p = 0; p < points; ++p) {
                 const auto v = [&](uint32_t n) { return record.solution[nodes[n]][p]; };
-                write_full_member(run.parameters, lambda[p], v,
+                write_full_member(run.parameters, period, lambda[p], v,
                                   [&](int slot, uint32_t entry, double value) { outputs[slot][entry][p] = value; });
             }
         }
