@@ -17,6 +17,7 @@
 #include "korvi/device_batch_base.hpp"
 #include "korvi/evaluation.hpp"
 #include "korvi/model_types.hpp"
+#include "korvi/no_throw.hpp"
 #include "korvi/parameters/message_format.hpp"
 #include "korvi/parameters/message_path.hpp"
 #include "korvi/parameters/parameter_modifier.hpp"
@@ -105,26 +106,28 @@ public:
     }
 
     parameter_modifier_base* new_instance(const uint32_t* model) override {
-        if (!valid_model(model)) return nullptr;
-        if (!instance_modifier_) instance_modifier_ = std::make_unique<instance_parameter_modifier<M>>(host_, *this);
-        uint32_t id;
-        if (free_head_ != free_list_end) {
-            id = static_cast<uint32_t>(free_head_);
-            free_head_ = static_cast<int32_t>(slots_[id].position);
-        } else {
-            id = static_cast<uint32_t>(slots_.size());
-            slots_.emplace_back();
-        }
-        slots_[id] = instance_slot{};
-        auto& modifier = *instance_modifier_;
-        modifier.state = 1;
-        modifier.result = 0;
-        modifier.setup_argument_ = 0;
-        modifier.working_ = record{};
-        modifier.target_model_ = *model;
-        modifier.id_ = id;
-        count_dirty_ = 1;
-        return &modifier;
+        return answer_or<parameter_modifier_base*>(nullptr, [&]() -> parameter_modifier_base* {
+            if (!valid_model(model)) return nullptr;
+            if (!instance_modifier_) instance_modifier_ = std::make_unique<instance_parameter_modifier<M>>(host_, *this);
+            uint32_t id;
+            if (free_head_ != free_list_end) {
+                id = static_cast<uint32_t>(free_head_);
+                free_head_ = static_cast<int32_t>(slots_[id].position);
+            } else {
+                id = static_cast<uint32_t>(slots_.size());
+                slots_.emplace_back();
+            }
+            slots_[id] = instance_slot{};
+            auto& modifier = *instance_modifier_;
+            modifier.state = 1;
+            modifier.result = 0;
+            modifier.setup_argument_ = 0;
+            modifier.working_ = record{};
+            modifier.target_model_ = *model;
+            modifier.id_ = id;
+            count_dirty_ = 1;
+            return &modifier;
+        });
     }
 
     parameter_modifier_base* modify_model(const uint32_t* model) override {
@@ -136,15 +139,17 @@ public:
     }
 
     parameter_modifier_base* modify_instance(const uint32_t* id) override {
-        const record* stored = find_record(id);
-        if (stored == nullptr) return nullptr;
-        if (!instance_modifier_) instance_modifier_ = std::make_unique<instance_parameter_modifier<M>>(host_, *this);
-        auto& modifier = *instance_modifier_;
-        modifier.state = 2;
-        modifier.working_ = *stored;
-        modifier.target_model_ = static_cast<uint32_t>(slots_[*id].model);
-        modifier.id_ = *id;
-        return &modifier;
+        return answer_or<parameter_modifier_base*>(nullptr, [&]() -> parameter_modifier_base* {
+            const record* stored = find_record(id);
+            if (stored == nullptr) return nullptr;
+            if (!instance_modifier_) instance_modifier_ = std::make_unique<instance_parameter_modifier<M>>(host_, *this);
+            auto& modifier = *instance_modifier_;
+            modifier.state = 2;
+            modifier.working_ = *stored;
+            modifier.target_model_ = static_cast<uint32_t>(slots_[*id].model);
+            modifier.id_ = *id;
+            return &modifier;
+        });
     }
 
     parameter_reader_base* read_model(const uint32_t* model) override {
@@ -171,21 +176,23 @@ public:
     }
 
     bool detach_instance(const uint32_t* id) override {
-        instance_slot* slot = listed_member(id);
-        if (slot == nullptr) return false;
-        auto& entry = entries_[static_cast<size_t>(slot->model)];
-        const auto r = static_cast<size_t>(slot->run);
-        if (entry.runs[r].count == 1) return false;
-        entry.runs[r].count -= 1;
-        const uint32_t p = slot->position;
-        close_gap(*slot, p, entry.runs[r].count - p);
-        // Past any pending run index, so the pending runs keep their places in the list.
-        const uint32_t new_run = entry.next_run_index();
-        entry.runs.resize(new_run, instance_run<M>{record{}, 0});
-        entry.runs.push_back(instance_run<M>{entry.runs[r].parameters, 1});
-        slot->run = static_cast<int32_t>(new_run);
-        slot->position = 0;
-        return true;
+        return answer_or<bool>(false, [&]() -> bool {
+            instance_slot* slot = listed_member(id);
+            if (slot == nullptr) return false;
+            auto& entry = entries_[static_cast<size_t>(slot->model)];
+            const auto r = static_cast<size_t>(slot->run);
+            if (entry.runs[r].count == 1) return false;
+            entry.runs[r].count -= 1;
+            const uint32_t p = slot->position;
+            close_gap(*slot, p, entry.runs[r].count - p);
+            // Past any pending run index, so the pending runs keep their places in the list.
+            const uint32_t new_run = entry.next_run_index();
+            entry.runs.resize(new_run, instance_run<M>{record{}, 0});
+            entry.runs.push_back(instance_run<M>{entry.runs[r].parameters, 1});
+            slot->run = static_cast<int32_t>(new_run);
+            slot->position = 0;
+            return true;
+        });
     }
 
     bool delete_instance(const uint32_t* id) override {
@@ -213,7 +220,9 @@ public:
     }
 
     void notify(int32_t code, const char*) override {
-        if (code == 1) break_down();
+        or_nothing([&] {
+            if (code == 1) break_down();
+        });
     }
 
     evaluation_routine get_evaluation_routine(uint32_t kind) const override {
@@ -234,11 +243,13 @@ public:
     uint32_t dump_instance(const uint32_t* id) override;
 
     uint32_t request_output(const uint32_t* id) override {
-        const instance_slot* slot = listed_member(id);
-        if (slot == nullptr) return 0;
-        entries_[static_cast<size_t>(slot->model)].output_requests.emplace(static_cast<uint32_t>(slot->run),
-                                                                           slot->position);
-        return 1;
+        return answer_or<uint32_t>(0u, [&]() -> uint32_t {
+            const instance_slot* slot = listed_member(id);
+            if (slot == nullptr) return 0;
+            entries_[static_cast<size_t>(slot->model)].output_requests.emplace(static_cast<uint32_t>(slot->run),
+                                                                               slot->position);
+            return 1;
+        });
     }
 
     uint32_t cancel_output(const uint32_t* id) override {
@@ -454,29 +465,31 @@ void device_batch<M>::break_down() {
 
 template <class M>
 uint32_t device_batch<M>::dump_instance(const uint32_t* id) {
-    message_context& messages = host_.messages();
-    error_manager_proxy& manager = the_error_manager();
-    const auto dump_lines = [&](const auto& record_value) {
-        using R = std::decay_t<decltype(record_value)>;
-        for (const auto& [key, field] : parameter_descriptor<R>::real_keys()) {
-            const std::string template_text = key + " = $1";
-            if (!manager.is_enabled(ensure_category(messages), severity_information)) continue;
-            const void* message_key = manager.message_key(template_text);
-            const double value = parameter_descriptor<R>::field_value(record_value, field);
-            send_message(messages, severity_information, format_message(template_text, {value}), message_key);
+    return answer_or<uint32_t>(0u, [&]() -> uint32_t {
+        message_context& messages = host_.messages();
+        error_manager_proxy& manager = the_error_manager();
+        const auto dump_lines = [&](const auto& record_value) {
+            using R = std::decay_t<decltype(record_value)>;
+            for (const auto& [key, field] : parameter_descriptor<R>::real_keys()) {
+                const std::string template_text = key + " = $1";
+                if (!manager.is_enabled(ensure_category(messages), severity_information)) continue;
+                const void* message_key = manager.message_key(template_text);
+                const double value = parameter_descriptor<R>::field_value(record_value, field);
+                send_message(messages, severity_information, format_message(template_text, {value}), message_key);
+            }
+        };
+        emit_text(messages, severity_information, "\nmodel parameters");
+        const instance_slot* slot = live_slot(id);
+        const record* stored = find_record(id);
+        if (slot != nullptr && stored != nullptr) dump_lines(entries_[static_cast<size_t>(slot->model)].parameters);
+        emit_text(messages, severity_information, "\ninstance parameters");
+        if (stored == nullptr) {
+            emit_text(messages, severity_information, "\nNOT FOUND");
+            return 0;
         }
-    };
-    emit_text(messages, severity_information, "\nmodel parameters");
-    const instance_slot* slot = live_slot(id);
-    const record* stored = find_record(id);
-    if (slot != nullptr && stored != nullptr) dump_lines(entries_[static_cast<size_t>(slot->model)].parameters);
-    emit_text(messages, severity_information, "\ninstance parameters");
-    if (stored == nullptr) {
-        emit_text(messages, severity_information, "\nNOT FOUND");
-        return 0;
-    }
-    dump_lines(*stored);
-    return 1;
+        dump_lines(*stored);
+        return 1;
+    });
 }
 
 template <class M>

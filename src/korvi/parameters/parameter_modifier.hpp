@@ -8,6 +8,7 @@
 
 #include "boundary/host_interface.hpp"
 #include "korvi/model_types.hpp"
+#include "korvi/no_throw.hpp"
 #include "korvi/parameters/message_path.hpp"
 #include "korvi/parameters/parameter_descriptor.hpp"
 #include "korvi/parameters/value_text.hpp"
@@ -64,82 +65,98 @@ public:
     explicit record_modifier(host_interface& host) : host_(host) {}
 
     int32_t set_real(const char* name, double value) override {
-        if (name == nullptr) return status_refused;
-        const int stored = descriptor::store_real(working_, name, value);
-        if (stored == 2) range_message(name, value);
-        if (stored != 0) return status_accepted;
-        switch (descriptor::kind_of(name)) {
-            case parameter_kind::scalar: return set_text(name, real_to_text(value).c_str());
-            case parameter_kind::vector: return status_refused;
-            case parameter_kind::none: break;
-        }
-        return derived().unknown_answer(name);
+        return answer_or(status_refused, [&]() -> int32_t {
+            if (name == nullptr) return status_refused;
+            const int stored = descriptor::store_real(working_, name, value);
+            if (stored == 2) range_message(name, value);
+            if (stored != 0) return status_accepted;
+            switch (descriptor::kind_of(name)) {
+                case parameter_kind::scalar: return set_text(name, real_to_text(value).c_str());
+                case parameter_kind::vector: return status_refused;
+                case parameter_kind::none: break;
+            }
+            return derived().unknown_answer(name);
+        });
     }
 
     int32_t set_integer(const char* name, int32_t value) override {
-        if (name == nullptr) return status_refused;
-        const int stored = descriptor::store_real(working_, name, static_cast<double>(value));
-        if (stored == 2) range_message(name, value);
-        if (stored != 0) return status_accepted;
-        // Integers are never turned into text.
-        return derived().unknown_answer(name);
+        return answer_or(status_refused, [&]() -> int32_t {
+            if (name == nullptr) return status_refused;
+            const int stored = descriptor::store_real(working_, name, static_cast<double>(value));
+            if (stored == 2) range_message(name, value);
+            if (stored != 0) return status_accepted;
+            // Integers are never turned into text.
+            return derived().unknown_answer(name);
+        });
     }
 
     int32_t set_bool(const char* name, bool value) override {
-        if (name == nullptr) return status_refused;
-        const int stored = descriptor::store_real(working_, name, value ? 1.0 : 0.0);
-        if (stored == 2) range_message(name, value);
-        if (stored != 0) return status_accepted;
-        return derived().unknown_bool_answer(name);
+        return answer_or(status_refused, [&]() -> int32_t {
+            if (name == nullptr) return status_refused;
+            const int stored = descriptor::store_real(working_, name, value ? 1.0 : 0.0);
+            if (stored == 2) range_message(name, value);
+            if (stored != 0) return status_accepted;
+            return derived().unknown_bool_answer(name);
+        });
     }
 
     int32_t set_text(const char* name, const char* value) override {
-        if (name == nullptr || value == nullptr) return status_refused;
-        if (descriptor::store_text(working_, name, value)) return status_accepted;
-        switch (descriptor::kind_of(name)) {
-            case parameter_kind::scalar:
-                emit_message(host_.messages(), severity_error, "$1=$2 not valid",
-                             {std::string_view(name), std::string_view(value)});
-                return status_not_valid;
-            case parameter_kind::vector: return status_refused;
-            case parameter_kind::none: break;
-        }
-        return derived().unknown_answer(name);
+        return answer_or(status_refused, [&]() -> int32_t {
+            if (name == nullptr || value == nullptr) return status_refused;
+            if (descriptor::store_text(working_, name, value)) return status_accepted;
+            switch (descriptor::kind_of(name)) {
+                case parameter_kind::scalar:
+                    emit_message(host_.messages(), severity_error, "$1=$2 not valid",
+                                 {std::string_view(name), std::string_view(value)});
+                    return status_not_valid;
+                case parameter_kind::vector: return status_refused;
+                case parameter_kind::none: break;
+            }
+            return derived().unknown_answer(name);
+        });
     }
 
     int32_t set_inherited(void*, const char* type_name) override {
-        emit_message(host_.messages(), severity_error, "inherited parameter type $1 not recognized",
-                     {std::string_view(type_name ? type_name : "")});
-        return status_refused;
+        return answer_or(status_refused, [&]() -> int32_t {
+            emit_message(host_.messages(), severity_error, "inherited parameter type $1 not recognized",
+                         {std::string_view(type_name ? type_name : "")});
+            return status_refused;
+        });
     }
 
     // An index at or past the end appends exactly one element.
     int32_t set_vector_element(const char* name, double value, uint32_t index) override {
-        if (name == nullptr) return status_refused;
-        std::vector<double>* vector = descriptor::find_real_vector(working_, name);
-        if (vector == nullptr) return derived().unknown_answer(name);
-        if (index < vector->size())
-            (*vector)[index] = value;
-        else
-            vector->push_back(value);
-        return status_accepted;
+        return answer_or(status_refused, [&]() -> int32_t {
+            if (name == nullptr) return status_refused;
+            std::vector<double>* vector = descriptor::find_real_vector(working_, name);
+            if (vector == nullptr) return derived().unknown_answer(name);
+            if (index < vector->size())
+                (*vector)[index] = value;
+            else
+                vector->push_back(value);
+            return status_accepted;
+        });
     }
 
     int32_t set_text_vector_element(const char* name, const char* value, uint32_t index) override {
-        if (name == nullptr || value == nullptr) return status_refused;
-        std::vector<std::string>* vector = descriptor::find_text_vector(working_, name);
-        if (vector == nullptr) return derived().unknown_answer(name);
-        if (index < vector->size())
-            (*vector)[index] = value;
-        else
-            vector->emplace_back(value);
-        return status_accepted;
+        return answer_or(status_refused, [&]() -> int32_t {
+            if (name == nullptr || value == nullptr) return status_refused;
+            std::vector<std::string>* vector = descriptor::find_text_vector(working_, name);
+            if (vector == nullptr) return derived().unknown_answer(name);
+            if (index < vector->size())
+                (*vector)[index] = value;
+            else
+                vector->emplace_back(value);
+            return status_accepted;
+        });
     }
 
     void set_name(const char* name) override {
         if (name == nullptr) return;
-        name_ = name;
-        host_.messages().context_text = name_;
+        or_nothing([&] {
+            name_ = name;
+            host_.messages().context_text = name_;
+        });
     }
 
     const R& working() const { return working_; }
@@ -173,10 +190,12 @@ public:
     model_parameter_modifier(host_interface& host, device_batch<M>& batch) : base(host), batch_(batch) {}
 
     int32_t resize_vector(const char* name, uint32_t) override {
-        if (name == nullptr) return status_refused;
-        if (is_instance_parameter(name)) return status_ignored;
-        emit_message(this->host_.messages(), severity_warning, "$1 is not a vector.", {std::string_view(name)});
-        return status_refused;
+        return answer_or(status_refused, [&]() -> int32_t {
+            if (name == nullptr) return status_refused;
+            if (is_instance_parameter(name)) return status_ignored;
+            emit_message(this->host_.messages(), severity_warning, "$1 is not a vector.", {std::string_view(name)});
+            return status_refused;
+        });
     }
 
     uint32_t commit_model() override { return batch_.commit_model(*this); }
@@ -216,15 +235,17 @@ public:
     instance_parameter_modifier(host_interface& host, device_batch<M>& batch) : base(host), batch_(batch) {}
 
     int32_t resize_vector(const char* name, uint32_t length) override {
-        if (name == nullptr) return status_refused;
-        if (std::vector<double>* vector = descriptor::find_real_vector(this->working_, name)) {
-            vector->resize(length, 0.0);
-            return status_accepted;
-        }
-        const std::string description = not_a_vector_description(name);
-        emit_message(this->host_.messages(), severity_warning, "$1 is not a vector.",
-                     {std::string_view(description)});
-        return status_refused;
+        return answer_or(status_refused, [&]() -> int32_t {
+            if (name == nullptr) return status_refused;
+            if (std::vector<double>* vector = descriptor::find_real_vector(this->working_, name)) {
+                vector->resize(length, 0.0);
+                return status_accepted;
+            }
+            const std::string description = not_a_vector_description(name);
+            emit_message(this->host_.messages(), severity_warning, "$1 is not a vector.",
+                         {std::string_view(description)});
+            return status_refused;
+        });
     }
 
     uint32_t commit_instance() override { return batch_.commit_instance(*this); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "korvi/no_throw.hpp"
 #include "korvi/parameters/parameter_descriptor.hpp"
 
 namespace korvi {
@@ -40,12 +41,14 @@ public:
     // The answer stays valid until the next text read of the same reader type, from any batch.
     bool get_text(const char* name, const char** out) const override {
         if (record_ == nullptr || name == nullptr || out == nullptr) return false;
-        std::string text = descriptor::read_text(*record_, name);
-        if (text.empty()) return false;
-        std::string& buffer = text_buffer();
-        buffer = std::move(text);
-        *out = buffer.c_str();
-        return true;
+        return answer_or(false, [&] {
+            std::string text = descriptor::read_text(*record_, name);
+            if (text.empty()) return false;
+            std::string& buffer = text_buffer();
+            buffer = std::move(text);
+            *out = buffer.c_str();
+            return true;
+        });
     }
 
     bool get_vector_element(const char* name, double* out, uint32_t index) const override {
