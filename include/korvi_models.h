@@ -312,20 +312,16 @@ typedef struct korvi_evaluation_frame {
 #define KORVI_FRAME_POINT_COUNT_OFFSET 112u
 
 #ifdef __cplusplus
-static_assert(offsetof(korvi_evaluation_frame, stamp_cursor) == 8, "stamp cursors at 8");
-static_assert(offsetof(korvi_evaluation_frame, flag) == 80, "flag at 80");
-static_assert(offsetof(korvi_evaluation_frame, sources) == 88, "sources at 88");
-static_assert(offsetof(korvi_evaluation_frame, solution) == 96, "solution at 96");
-static_assert(offsetof(korvi_evaluation_frame, outputs) == 104, "outputs at 104");
-static_assert(offsetof(korvi_evaluation_frame, point_count) == 112, "point count at 112");
+#define KORVI_STATIC_ASSERT static_assert
 #else
-_Static_assert(offsetof(korvi_evaluation_frame, stamp_cursor) == 8, "stamp cursors at 8");
-_Static_assert(offsetof(korvi_evaluation_frame, flag) == 80, "flag at 80");
-_Static_assert(offsetof(korvi_evaluation_frame, sources) == 88, "sources at 88");
-_Static_assert(offsetof(korvi_evaluation_frame, solution) == 96, "solution at 96");
-_Static_assert(offsetof(korvi_evaluation_frame, outputs) == 104, "outputs at 104");
-_Static_assert(offsetof(korvi_evaluation_frame, point_count) == 112, "point count at 112");
+#define KORVI_STATIC_ASSERT _Static_assert
 #endif
+KORVI_STATIC_ASSERT(offsetof(korvi_evaluation_frame, stamp_cursor) == 8, "stamp cursors at 8");
+KORVI_STATIC_ASSERT(offsetof(korvi_evaluation_frame, flag) == 80, "flag at 80");
+KORVI_STATIC_ASSERT(offsetof(korvi_evaluation_frame, sources) == 88, "sources at 88");
+KORVI_STATIC_ASSERT(offsetof(korvi_evaluation_frame, solution) == 96, "solution at 96");
+KORVI_STATIC_ASSERT(offsetof(korvi_evaluation_frame, outputs) == 104, "outputs at 104");
+KORVI_STATIC_ASSERT(offsetof(korvi_evaluation_frame, point_count) == 112, "point count at 112");
 
 #ifdef __cplusplus
 }
