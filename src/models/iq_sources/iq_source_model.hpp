@@ -1,6 +1,6 @@
 #pragma once
 // What the three I/Q sources share towards the framework: two terminals and nothing else, no
-// evaluation kind, and a model card that takes no parameters.
+// evaluation kind.
 #include <array>
 #include <cstdint>
 
@@ -48,7 +48,5 @@ const topology_table& iq_topology_table() {
 
 // Their electrical behaviour is the host instance's: no routine computes anything.
 const evaluation_table& iq_evaluation();
-
-inline uint32_t accept_model_card(host_interface&, auto&) { return 1; }
 
 }  // namespace korvi
