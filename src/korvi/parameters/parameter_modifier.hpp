@@ -263,8 +263,6 @@ public:
 
     device_batch_base* batch() const override;
 
-    uint32_t setup_argument() const { return setup_argument_; }
-
 private:
     static std::string not_a_vector_description(std::string_view name) {
         const bool positional = name.find("VALUE") == std::string_view::npos && !name.empty() && name.back() == '_';
