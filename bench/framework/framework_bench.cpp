@@ -7,28 +7,24 @@
 #include <thread>
 #include <vector>
 
-#include "batch_abi/batch_calls.hpp"
-#include "batch_abi/svpwm_frames.hpp"
-#include "boundary/hook_servers.hpp"
 #include "korvi/device_batch.hpp"
 #include "models/svpwm/control_law.hpp"
 #include "models/svpwm/svpwm_model.hpp"
+#include "support/in_process_hooks.hpp"
+#include "support/svpwm_frames.hpp"
 
 namespace {
 
-using korvi_test::batch_calls;
+using korvi_test::hook_table;
 using svpwm_batch = korvi::device_batch<korvi::svpwm>;
 
-const batch_calls& calls() {
-    static const batch_calls the_calls(&korvi::hook_server);
-    return the_calls;
-}
+using korvi_test::in_process_hooks;
 
 void* handle(svpwm_batch& batch) { return static_cast<korvi::device_batch_base*>(&batch); }
 
 // n instances, all with the same record (one run) or each with its own.
 void commit(svpwm_batch& batch, uint32_t n, bool distinct) {
-    const batch_calls& c = calls();
+    const hook_table& c = in_process_hooks();
     uint32_t model = c.commit_model(c.new_model(handle(batch)));
     for (uint32_t i = 0; i < n; ++i) {
         void* modifier = c.new_instance(handle(batch), &model);
@@ -70,7 +66,7 @@ void full_routine(benchmark::State& state) {
     svpwm_batch batch;
     commit(batch, n, false);
     korvi_test::svpwm_single_point frame(korvi_test::svpwm_varied_members(n));
-    const korvi_routine routine = calls().routine(handle(batch), KORVI_EVAL_SINGLE_TIME_DOMAIN);
+    const korvi_routine routine = in_process_hooks().evaluation_routine(handle(batch), KORVI_EVAL_SINGLE_TIME_DOMAIN);
     for (auto _ : state) {
         frame.rewind();
         frame.evaluate(routine, handle(batch));
@@ -132,7 +128,7 @@ void multi_point_routine(benchmark::State& state) {
         for (uint32_t m = 0; m < n; ++m) points_of[m].push_back(shifted[m]);
     }
     korvi_test::svpwm_multi_point frame(points_of, points);
-    const korvi_routine routine = calls().routine(handle(batch), KORVI_EVAL_MULTIPLE_TIME_DOMAIN);
+    const korvi_routine routine = in_process_hooks().evaluation_routine(handle(batch), KORVI_EVAL_MULTIPLE_TIME_DOMAIN);
     for (auto _ : state) {
         frame.rewind();
         frame.evaluate(routine, handle(batch));
@@ -154,7 +150,7 @@ void threads_sharing_a_batch(benchmark::State& state) {
         return batch;
     }();
     korvi_test::svpwm_single_point frame(korvi_test::svpwm_varied_members(shared_members));
-    const korvi_routine routine = calls().routine(handle(*shared), KORVI_EVAL_SINGLE_TIME_DOMAIN);
+    const korvi_routine routine = in_process_hooks().evaluation_routine(handle(*shared), KORVI_EVAL_SINGLE_TIME_DOMAIN);
     for (auto _ : state) {
         frame.rewind();
         frame.evaluate(routine, handle(*shared));

@@ -5,10 +5,11 @@
 
 #include <cstdint>
 
-#include "boundary/hook_servers.hpp"
-#include "iq_models/instance_driver.hpp"
 #include "korvi/device_batch.hpp"
 #include "models/iq_sources/iq_source_models.hpp"
+#include "support/batch_driver.hpp"
+#include "support/fake_host.hpp"
+#include "support/in_process_hooks.hpp"
 
 namespace korvi_test {
 namespace {
@@ -20,11 +21,13 @@ template <class M>
 void commit_defaults(benchmark::State& state) {
     fake_host host;
     korvi::device_batch<M> batch;
-    instance_driver driver(&korvi::hook_server, static_cast<korvi::device_batch_base*>(&batch), host);
+    batch_driver driver(in_process_hooks(), static_cast<korvi::device_batch_base*>(&batch));
+    host.install(driver.batch, in_process_hooks().set_host_callback);
+    const uint32_t card = driver.add_model();
     host.stop_time = stop_time_for(state.range(0));
     size_t samples = 0;
     for (auto _ : state) {
-        if (driver.commit({}) == KORVI_NONE) {
+        if (driver.add_instance(card) == KORVI_NONE) {
             state.SkipWithError("the commit was rejected");
             break;
         }

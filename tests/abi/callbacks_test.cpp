@@ -29,20 +29,20 @@ TEST_F(HostCallbacks, EveryOtherIndexAnswersZero) {
     EXPECT_EQ(install(batch, KORVI_CB_STORED_27, tag(27)), nullptr) << "stored, never called";
 
     const uint32_t card = commit_card(batch);
-    EXPECT_EQ(entries().set_bool(entries().new_model(batch), "nothing", true), -1);
-    EXPECT_NE(entries().commit_instance(entries().new_instance(batch, &card)), KORVI_NONE);
+    EXPECT_EQ(library_hooks().set_bool(library_hooks().new_model(batch), "nothing", true), -1);
+    EXPECT_NE(library_hooks().commit_instance(library_hooks().new_instance(batch, &card)), KORVI_NONE);
     EXPECT_EQ(host.texts(), std::vector<std::string>{"parameter nothing not recognized"});
 }
 
 TEST_F(HostCallbacks, SinkInstalledThroughOneBatchServesAnother) {
     void* first = make_batch("svpwm");
     void* second = make_batch("svpwm");
-    host.install_messages(first, entries().set_host_callback);
+    host.install_messages(first, library_hooks().set_host_callback);
     const uint32_t card = commit_card(second);
-    void* card_modifier = entries().new_model(second);
-    EXPECT_EQ(entries().set_bool(card_modifier, "one", true), -1);
+    void* card_modifier = library_hooks().new_model(second);
+    EXPECT_EQ(library_hooks().set_bool(card_modifier, "one", true), -1);
     destroy(first);
-    EXPECT_EQ(entries().set_bool(card_modifier, "two", true), -1);
+    EXPECT_EQ(library_hooks().set_bool(card_modifier, "two", true), -1);
     EXPECT_EQ(host.texts(),
               (std::vector<std::string>{"parameter one not recognized", "parameter two not recognized"}));
     EXPECT_EQ(host.category_registrations,
@@ -71,7 +71,7 @@ TEST_F(HostCallbacks, ValuePairInstallCallsTheSourceOnceWithTheHostContext) {
     void* batch = make_batch("svpwm");
     EXPECT_EQ(install(batch, KORVI_CB_VALUE_PAIR_INSTALL, tag(1)), nullptr) << "no source installed";
     install_host(batch);
-    host.install_value_pair(batch, entries().set_host_callback);
+    host.install_value_pair(batch, library_hooks().set_host_callback);
     EXPECT_TRUE(host.value_pair_contexts.empty());
     EXPECT_EQ(install(batch, KORVI_CB_VALUE_PAIR_INSTALL, tag(1)), nullptr);
     EXPECT_EQ(host.value_pair_contexts, std::vector<void*>{host.context});

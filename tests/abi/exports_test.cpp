@@ -14,14 +14,10 @@ using Exports = library_test;
 
 TEST_F(Exports, ListsTheModelsInKeyOrder) {
     const uint32_t count = library().num_models_supported();
-    ASSERT_GE(count, 1u);
-    EXPECT_STREQ(library().model_name(count - 1), "svpwm") << "svpwm sorts last";
+    ASSERT_EQ(count, 4u);
     EXPECT_EQ(library().model_name(count), nullptr);
     EXPECT_EQ(library().model_name(0xFFFFFFFFu), nullptr);
-    for (const char* model : all_models) {
-        KORVI_BATCH_OR_SKIP(batch, model);
-    }
-    ASSERT_EQ(count, 4u);
+    for (const char* model : all_models) EXPECT_NE(make_batch(model), nullptr) << model << " is not registered";
     for (uint32_t i = 0; i < 4; ++i) EXPECT_STREQ(library().model_name(i), all_models[i]) << i;
     EXPECT_EQ(library().model_name(0), library().model_name(0)) << "the registry owns the text";
 }
@@ -36,8 +32,9 @@ void PrintTo(const spelling& s, std::ostream* out) { *out << '"' << s.written <<
 class ModelNames : public library_test, public ::testing::WithParamInterface<spelling> {};
 
 TEST_P(ModelNames, FoldLetterCase) {
-    KORVI_BATCH_OR_SKIP(batch, GetParam().written);
-    EXPECT_STREQ(entries().model_type_name(batch), GetParam().model);
+    void* batch = make_batch(GetParam().written);
+    ASSERT_NE(batch, nullptr) << GetParam().written << " is not registered";
+    EXPECT_STREQ(library_hooks().model_type_name(batch), GetParam().model);
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, ModelNames,
@@ -67,17 +64,17 @@ TEST_F(Exports, BatchesOfOneModelAreDistinctAndIndependent) {
     EXPECT_EQ(install(second, KORVI_CB_PARENT_HANDLE, reinterpret_cast<void*>(0x22)), nullptr);
 
     const uint32_t card = commit_card(first);
-    void* instance = entries().new_instance(first, &card);
-    ASSERT_EQ(entries().set_real(instance, "pwm_freq", 2500), 1);
-    const uint32_t id = entries().commit_instance(instance);
+    void* instance = library_hooks().new_instance(first, &card);
+    ASSERT_EQ(library_hooks().set_real(instance, "pwm_freq", 2500), 1);
+    const uint32_t id = library_hooks().commit_instance(instance);
     ASSERT_NE(id, KORVI_NONE);
 
     destroy(second);
     double out = 0;
-    ASSERT_TRUE(entries().get_real(entries().read_instance(first, &id), "PWM_FREQ", &out));
+    ASSERT_TRUE(library_hooks().get_real(library_hooks().read_instance(first, &id), "PWM_FREQ", &out));
     EXPECT_EQ(out, 2500);
     EXPECT_EQ(install(first, KORVI_CB_PARENT_HANDLE, nullptr), reinterpret_cast<void*>(0x11));
-    EXPECT_STREQ(entries().model_type_name(first), "svpwm");
+    EXPECT_STREQ(library_hooks().model_type_name(first), "svpwm");
 }
 
 TEST_F(Exports, ConstantQueries) {

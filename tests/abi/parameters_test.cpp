@@ -42,7 +42,7 @@ void PrintTo(const modifier_case& c, std::ostream* out) {
 }
 
 int32_t run(const modifier_case& c, void* modifier) {
-    const hook_entries& e = entries();
+    const hook_table& e = library_hooks();
     const arguments& a = c.given;
     switch (c.operation) {
         case op::set_real: return e.set_real(modifier, c.name, a.real);
@@ -68,11 +68,13 @@ class Modifiers : public library_test, public ::testing::WithParamInterface<modi
 
 TEST_P(Modifiers, AnswerTheirStatusAndMessages) {
     const modifier_case& c = GetParam();
-    KORVI_BATCH_OR_SKIP(batch, c.model);
+    void* batch = make_batch(c.model);
+    ASSERT_NE(batch, nullptr) << c.model << " is not registered";
     install_host(batch);
     const uint32_t card = commit_card(batch);
     ASSERT_NE(card, KORVI_NONE);
-    void* modifier = c.where == side::card ? entries().new_model(batch) : entries().new_instance(batch, &card);
+    void* modifier =
+        c.where == side::card ? library_hooks().new_model(batch) : library_hooks().new_instance(batch, &card);
     ASSERT_NE(modifier, nullptr);
     EXPECT_EQ(run(c, modifier), c.status);
     EXPECT_EQ(tagged(host), c.messages);
@@ -192,12 +194,12 @@ TEST_F(Parameters, NameIsTheMessagePrefixUntilTheCommit) {
     void* batch = make_batch("svpwm");
     install_host(batch);
     const uint32_t card = commit_card(batch);
-    void* modifier = entries().new_instance(batch, &card);
-    entries().set_name(modifier, "g1");
-    entries().set_name(modifier, nullptr);
-    EXPECT_EQ(entries().set_text(modifier, "pwm_freq", "8"), -2);
-    EXPECT_NE(entries().commit_instance(modifier), KORVI_NONE);
-    EXPECT_EQ(entries().set_bool(entries().new_model(batch), "x", true), -1);
+    void* modifier = library_hooks().new_instance(batch, &card);
+    library_hooks().set_name(modifier, "g1");
+    library_hooks().set_name(modifier, nullptr);
+    EXPECT_EQ(library_hooks().set_text(modifier, "pwm_freq", "8"), -2);
+    EXPECT_NE(library_hooks().commit_instance(modifier), KORVI_NONE);
+    EXPECT_EQ(library_hooks().set_bool(library_hooks().new_model(batch), "x", true), -1);
     EXPECT_EQ(tagged(host), (std::vector<std::string>{"4:g1 - pwm_freq=8 not valid", "3:parameter x not recognized"}));
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0].key_text, "$1=$2 not valid");
@@ -207,38 +209,38 @@ TEST_F(Parameters, NameIsTheMessagePrefixUntilTheCommit) {
 TEST_F(Parameters, SvpwmValuesReadBackThroughTheReader) {
     void* batch = make_batch("svpwm");
     const uint32_t card = commit_card(batch);
-    void* modifier = entries().new_instance(batch, &card);
-    ASSERT_EQ(entries().set_real(modifier, "Pwm_Freq", 2500), 1);
-    ASSERT_EQ(entries().set_integer(modifier, "vout_mag", 3), 1);
-    ASSERT_EQ(entries().set_bool(modifier, "DEAD_TIME_IGBT", true), 1);
-    const uint32_t id = entries().commit_instance(modifier);
+    void* modifier = library_hooks().new_instance(batch, &card);
+    ASSERT_EQ(library_hooks().set_real(modifier, "Pwm_Freq", 2500), 1);
+    ASSERT_EQ(library_hooks().set_integer(modifier, "vout_mag", 3), 1);
+    ASSERT_EQ(library_hooks().set_bool(modifier, "DEAD_TIME_IGBT", true), 1);
+    const uint32_t id = library_hooks().commit_instance(modifier);
     ASSERT_NE(id, KORVI_NONE);
 
-    void* reader = entries().read_instance(batch, &id);
+    void* reader = library_hooks().read_instance(batch, &id);
     double out = -1;
     for (const auto& [key, value] : std::vector<std::pair<const char*, double>>{
              {"PWM_FREQ", 2500}, {"VOUT_MAG", 3}, {"DEAD_TIME_IGBT", 1}}) {
-        EXPECT_TRUE(entries().get_real(reader, key, &out)) << key;
+        EXPECT_TRUE(library_hooks().get_real(reader, key, &out)) << key;
         EXPECT_EQ(out, value) << key;
     }
     out = -1;
     const char* text = nullptr;
-    EXPECT_FALSE(entries().get_real(reader, "pwm_freq", &out));
-    EXPECT_FALSE(entries().get_text(reader, "PWM_FREQ", &text));
-    EXPECT_FALSE(entries().get_vector_element(reader, "PWM_FREQ", &out, 0));
+    EXPECT_FALSE(library_hooks().get_real(reader, "pwm_freq", &out));
+    EXPECT_FALSE(library_hooks().get_text(reader, "PWM_FREQ", &text));
+    EXPECT_FALSE(library_hooks().get_vector_element(reader, "PWM_FREQ", &out, 0));
     EXPECT_EQ(out, -1);
     EXPECT_EQ(text, nullptr);
-    for (auto no_query : entries().reader_no_query) EXPECT_FALSE(no_query(reader));
+    for (auto no_query : library_hooks().reader_no_query) EXPECT_FALSE(no_query(reader));
 
     // A second commit of the same record.
-    void* fresh = entries().new_instance(batch, &card);
-    const uint32_t second = entries().commit_instance(fresh);
-    ASSERT_TRUE(entries().get_real(entries().read_instance(batch, &second), "DEAD_TIME_IGBT", &out));
+    void* fresh = library_hooks().new_instance(batch, &card);
+    const uint32_t second = library_hooks().commit_instance(fresh);
+    ASSERT_TRUE(library_hooks().get_real(library_hooks().read_instance(batch, &second), "DEAD_TIME_IGBT", &out));
     EXPECT_EQ(out, 0.001);
 
     const uint32_t unknown = second + 10;
-    EXPECT_FALSE(entries().get_real(entries().read_instance(batch, &unknown), "PWM_FREQ", &out));
-    EXPECT_FALSE(entries().get_real(entries().read_model(batch, &card), "PWM_FREQ", &out));
+    EXPECT_FALSE(library_hooks().get_real(library_hooks().read_instance(batch, &unknown), "PWM_FREQ", &out));
+    EXPECT_FALSE(library_hooks().get_real(library_hooks().read_model(batch, &card), "PWM_FREQ", &out));
 }
 
 class IqReaders : public library_test, public ::testing::WithParamInterface<const char*> {};
@@ -246,37 +248,38 @@ class IqReaders : public library_test, public ::testing::WithParamInterface<cons
 const char bits[] = "#01101100";
 
 TEST_P(IqReaders, TextsAndVectorsReadBack) {
-    KORVI_BATCH_OR_SKIP(batch, GetParam());
+    void* batch = make_batch(GetParam());
+    ASSERT_NE(batch, nullptr) << GetParam() << " is not registered";
     host.stop_time = 1e-5;
     install_host(batch);
     const uint32_t card = commit_card(batch);
-    void* modifier = entries().new_instance(batch, &card);
+    void* modifier = library_hooks().new_instance(batch, &card);
     // A bit list keeps the random source, which writes a time seed back, out of the set-up.
-    ASSERT_EQ(entries().set_text(modifier, "bitlist", bits), 1);
-    ASSERT_EQ(entries().set_text(modifier, "fundname", "F"), 1);
-    ASSERT_EQ(entries().set_real(modifier, "bitfile", 0.35), 1) << "names no file: the bit list is used";
-    ASSERT_EQ(entries().set_vector_element(modifier, "noisevec", 2.0, 7), 1);
-    ASSERT_EQ(entries().set_vector_element(modifier, "noisevec", 3.0, 0), 1);
-    ASSERT_EQ(entries().set_vector_element(modifier, "NoiseVec", 4.0, 9), 1);
-    ASSERT_EQ(entries().resize_vector(modifier, "noisevec", 3), 1);
-    const uint32_t id = entries().commit_instance(modifier);
+    ASSERT_EQ(library_hooks().set_text(modifier, "bitlist", bits), 1);
+    ASSERT_EQ(library_hooks().set_text(modifier, "fundname", "F"), 1);
+    ASSERT_EQ(library_hooks().set_real(modifier, "bitfile", 0.35), 1) << "names no file: the bit list is used";
+    ASSERT_EQ(library_hooks().set_vector_element(modifier, "noisevec", 2.0, 7), 1);
+    ASSERT_EQ(library_hooks().set_vector_element(modifier, "noisevec", 3.0, 0), 1);
+    ASSERT_EQ(library_hooks().set_vector_element(modifier, "NoiseVec", 4.0, 9), 1);
+    ASSERT_EQ(library_hooks().resize_vector(modifier, "noisevec", 3), 1);
+    const uint32_t id = library_hooks().commit_instance(modifier);
     ASSERT_NE(id, KORVI_NONE) << ::testing::PrintToString(host.texts());
 
-    void* reader = entries().read_instance(batch, &id);
+    void* reader = library_hooks().read_instance(batch, &id);
     const char* text = nullptr;
-    EXPECT_FALSE(entries().get_text(reader, "M", &text));
-    ASSERT_TRUE(entries().get_text(reader, "BITFILE", &text));
+    EXPECT_FALSE(library_hooks().get_text(reader, "M", &text));
+    ASSERT_TRUE(library_hooks().get_text(reader, "BITFILE", &text));
     EXPECT_STREQ(text, "0.34999999999999998");
-    ASSERT_TRUE(entries().get_text(reader, "FundName", &text));
+    ASSERT_TRUE(library_hooks().get_text(reader, "FundName", &text));
     EXPECT_STREQ(text, "F");
-    ASSERT_TRUE(entries().get_text(reader, "bitlist", &text));
+    ASSERT_TRUE(library_hooks().get_text(reader, "bitlist", &text));
     EXPECT_STREQ(text, bits);
     double out = 0;
-    EXPECT_TRUE(entries().get_real(reader, "SEED", &out));
+    EXPECT_TRUE(library_hooks().get_real(reader, "SEED", &out));
     EXPECT_EQ(out, DBL_MAX);
-    EXPECT_FALSE(entries().get_real(reader, "seed", &out));
+    EXPECT_FALSE(library_hooks().get_real(reader, "seed", &out));
     std::vector<double> elements;
-    for (uint32_t i = 0; entries().get_vector_element(reader, "NOISEVEC", &out, i); ++i) elements.push_back(out);
+    for (uint32_t i = 0; library_hooks().get_vector_element(reader, "NOISEVEC", &out, i); ++i) elements.push_back(out);
     EXPECT_EQ(elements, (std::vector<double>{3.0, 4.0, 0.0}));
 }
 
@@ -286,7 +289,7 @@ using Dump = library_test;
 
 // One committed instance with default parameters.
 uint32_t default_instance(void* batch, uint32_t card) {
-    return entries().commit_instance(entries().new_instance(batch, &card));
+    return library_hooks().commit_instance(library_hooks().new_instance(batch, &card));
 }
 
 TEST_F(Dump, SvpwmInstanceLinesInKeyOrder) {
@@ -294,7 +297,7 @@ TEST_F(Dump, SvpwmInstanceLinesInKeyOrder) {
     install_host(batch);
     const uint32_t id = default_instance(batch, commit_card(batch));
     host.clear();
-    EXPECT_EQ(entries().dump_instance(batch, &id), 1u);
+    EXPECT_EQ(library_hooks().dump_instance(batch, &id), 1u);
     EXPECT_EQ(host.texts(0), (std::vector<std::string>{"\nmodel parameters", "\ninstance parameters",
                                                        "DEAD_TIME_IGBT = 0.001", "PWM_FREQ = 1000", "VOUT_MAG = 1"}));
     ASSERT_EQ(host.messages.size(), 5u);
@@ -309,8 +312,9 @@ TEST_F(Dump, UnknownInstanceIsNotFound) {
     const uint32_t id = default_instance(batch, commit_card(batch));
     host.clear();
     for (const uint32_t unknown : {id + 1, id + 1000, KORVI_NONE}) {
-        EXPECT_EQ(entries().dump_instance(batch, &unknown), 0u);
-        EXPECT_EQ(host.texts(0), (std::vector<std::string>{"\nmodel parameters", "\ninstance parameters", "\nNOT FOUND"}));
+        EXPECT_EQ(library_hooks().dump_instance(batch, &unknown), 0u);
+        EXPECT_EQ(host.texts(0),
+                  (std::vector<std::string>{"\nmodel parameters", "\ninstance parameters", "\nNOT FOUND"}));
         host.clear();
     }
 }
@@ -321,22 +325,23 @@ TEST_F(Dump, FilterRejectingInformationSuppressesEverything) {
     const uint32_t id = default_instance(batch, commit_card(batch));
     host.clear();
     host.filter = [](uint32_t, uint32_t severity) { return severity != 0; };
-    EXPECT_EQ(entries().dump_instance(batch, &id), 1u);
+    EXPECT_EQ(library_hooks().dump_instance(batch, &id), 1u);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(host.message_key_calls, 0);
 }
 
 TEST_F(Dump, IqSourceLinesShowSixDigits) {
-    KORVI_BATCH_OR_SKIP(batch, "cpm_iq_source");
+    void* batch = make_batch("cpm_iq_source");
+    ASSERT_NE(batch, nullptr) << "cpm_iq_source is not registered";
     host.stop_time = 1e-5;
     install_host(batch);
     const uint32_t card = commit_card(batch);
-    void* modifier = entries().new_instance(batch, &card);
-    ASSERT_EQ(entries().set_text(modifier, "bitlist", bits), 1);
-    const uint32_t id = entries().commit_instance(modifier);
+    void* modifier = library_hooks().new_instance(batch, &card);
+    ASSERT_EQ(library_hooks().set_text(modifier, "bitlist", bits), 1);
+    const uint32_t id = library_hooks().commit_instance(modifier);
     ASSERT_NE(id, KORVI_NONE) << ::testing::PrintToString(host.texts());
     host.clear();
-    EXPECT_EQ(entries().dump_instance(batch, &id), 1u);
+    EXPECT_EQ(library_hooks().dump_instance(batch, &id), 1u);
     EXPECT_EQ(host.texts(0),
               (std::vector<std::string>{"\nmodel parameters", "\ninstance parameters", "ALPHA = 0", "BT = 0.25",
                                         "FB = 1.2288e+06", "FC = 1e+09", "FILTCHOICE = 1", "FREQ_DEVIATION = 307200",

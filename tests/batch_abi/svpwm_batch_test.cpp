@@ -2,7 +2,7 @@
 // documented values, and its break-down reports the batch's shape.
 #include <gtest/gtest.h>
 
-#include "batch_abi/loaded.hpp"
+#include "support/library_batch.hpp"
 
 namespace korvi_test {
 namespace {
@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(svpwm_batch_test, BreakDownReportsTheBatch) {
-    EXPECT_STREQ(library_calls().model_type_name(svpwm.handle), "svpwm");
+    EXPECT_STREQ(library_hooks().model_type_name(svpwm.handle), "svpwm");
     svpwm.batch.add_instance(model);
     svpwm.batch.add_instance(model);
     svpwm.batch.add_instance(model, {{"pwm_freq", 2000.0}});

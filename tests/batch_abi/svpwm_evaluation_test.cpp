@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "batch_abi/loaded.hpp"
-#include "batch_abi/svpwm_frames.hpp"
+#include "support/library_batch.hpp"
+#include "support/svpwm_frames.hpp"
 #include "control_law.hpp"
 
 namespace korvi_test {
@@ -252,18 +252,17 @@ TEST_F(svpwm_evaluation, OutputsOnlyForRequestedMembers) {
 }
 
 TEST_F(svpwm_evaluation, ChooserRanksTheKinds) {
-    const batch_calls& c = library_calls();
+    const hook_table& c = library_hooks();
     const uint32_t cases[][3] = {{13, 14, 13}, {14, 13, 13}, {5, 4, 4}, {4, 5, 4},  {5, 7, 16},
                                  {14, 2, 2},   {0, 2, 0},    {2, 0, 2}, {7, 15, 16}, {6, 99, 6}};
-    for (const auto& k : cases) EXPECT_EQ(c.preferred_kind(svpwm.handle, k[0], k[1]), k[2]) << k[0] << "," << k[1];
+    for (const auto& k : cases) EXPECT_EQ(c.preferred_evaluation_kind(svpwm.handle, k[0], k[1]), k[2]) << k[0] << "," << k[1];
 }
 
 TEST(iq_evaluation, OffersNoKind) {
     for (const char* name : {"cpm_iq_source", "psk_iq_source", "qam_iq_source"}) {
         library_batch iq(name);
-        if (iq.handle == nullptr) GTEST_SKIP() << name << " is not registered yet";
         for (uint32_t a = 0; a <= 16; ++a)
-            for (uint32_t b = 0; b <= 16; ++b) EXPECT_EQ(library_calls().preferred_kind(iq.handle, a, b), 16u);
+            for (uint32_t b = 0; b <= 16; ++b) EXPECT_EQ(library_hooks().preferred_evaluation_kind(iq.handle, a, b), 16u);
         for (uint32_t kind = 0; kind < 16; ++kind) {
             svpwm_single_point frame(std::vector<svpwm_member>{});
             const korvi_evaluation_frame before = frame.frame;

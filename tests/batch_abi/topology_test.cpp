@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch_abi/loaded.hpp"
+#include "support/library_batch.hpp"
 
 namespace korvi_test {
 namespace {
@@ -16,7 +16,7 @@ const std::string null_text = "<null>";
 
 template <class F>
 F topology_entry(uint32_t entry) {
-    return library_calls().at<F>(KORVI_HOOK_TOPOLOGY, entry);
+    return library_hooks().at<F>(KORVI_HOOK_TOPOLOGY, entry);
 }
 
 std::string text(const char* answer) { return answer ? answer : null_text; }
@@ -35,7 +35,7 @@ struct stamp_answers {
 };
 
 stamp_answers read_stamp(void* stamp) {
-    const batch_calls& c = library_calls();
+    const hook_table& c = library_hooks();
     stamp_answers answers{};
     for (uint32_t i = 0; i < 4; ++i) answers.counts[i] = c.at<korvi_stamp_count_fn>(KORVI_HOOK_STAMP, i)(stamp);
     for (uint32_t i = 0; i < 4; ++i) {
@@ -113,7 +113,7 @@ topology_answers read_topology(void* t) {
 
 // Both variants are distinct objects, down to their stamps, whose answers agree everywhere.
 topology_answers read_both_variants(void* batch) {
-    const batch_calls& c = library_calls();
+    const hook_table& c = library_hooks();
     void* variant[2] = {c.get_topology(batch, 0), c.get_topology(batch, 1)};
     EXPECT_NE(variant[0], nullptr);
     EXPECT_NE(variant[0], variant[1]);
@@ -198,7 +198,7 @@ TEST(svpwm_topology, AnswersItsTablesExactly) {
 TEST(svpwm_topology, FindsByExactName) {
     library_batch svpwm("svpwm");
     ASSERT_NE(svpwm.handle, nullptr);
-    void* t = library_calls().get_topology(svpwm.handle, 1);
+    void* t = library_hooks().get_topology(svpwm.handle, 1);
     const auto find_unknown = topology_entry<korvi_topology_find_fn>(KORVI_TOPOLOGY_FIND_UNKNOWN);
     const auto find_output = topology_entry<korvi_topology_find_fn>(KORVI_TOPOLOGY_FIND_OUTPUT);
     EXPECT_EQ(find_unknown(t, "b6"), 5u);
@@ -208,8 +208,8 @@ TEST(svpwm_topology, FindsByExactName) {
     EXPECT_EQ(find_output(t, "SECTOR_OUT"), KORVI_NONE);
     EXPECT_EQ(find_output(t, "t1_out"), KORVI_NONE);
     const auto stamp_3 = topology_entry<korvi_topology_stamp_at_fn>(KORVI_TOPOLOGY_STAMP_AT)(t, 3);
-    const auto columns_begin = library_calls().at<korvi_stamp_range_fn>(KORVI_HOOK_STAMP, KORVI_STAMP_COLUMNS_BEGIN);
-    const auto columns_end = library_calls().at<korvi_stamp_range_fn>(KORVI_HOOK_STAMP, KORVI_STAMP_COLUMNS_END);
+    const auto columns_begin = library_hooks().at<korvi_stamp_range_fn>(KORVI_HOOK_STAMP, KORVI_STAMP_COLUMNS_BEGIN);
+    const auto columns_end = library_hooks().at<korvi_stamp_range_fn>(KORVI_HOOK_STAMP, KORVI_STAMP_COLUMNS_END);
     EXPECT_EQ(columns_end(stamp_3) - columns_begin(stamp_3), 72);
 }
 
@@ -224,7 +224,6 @@ class iq_topology : public ::testing::TestWithParam<iq_model> {};
 
 TEST_P(iq_topology, HasTwoTerminalsAndEmptyStamps) {
     library_batch iq(GetParam().name);
-    if (iq.handle == nullptr) GTEST_SKIP() << GetParam().name << " is not registered yet";
     const topology_answers a = read_both_variants(iq.handle);
     const uint32_t p = GetParam().parameters;
     EXPECT_EQ(a.header, (std::vector<uint32_t>{2, 0, 0, 0, 0, p, 0, 0}));
@@ -238,7 +237,7 @@ TEST_P(iq_topology, HasTwoTerminalsAndEmptyStamps) {
     // find_unknown answers 1 for every name; find_output finds nothing.
     EXPECT_EQ(a.found, (std::vector<uint32_t>{1, 1, KORVI_NONE, KORVI_NONE}));
     EXPECT_EQ(topology_entry<korvi_topology_unknown_terminals_fn>(KORVI_TOPOLOGY_UNKNOWN_TERMINALS)(
-                  library_calls().get_topology(iq.handle, 0), 0),
+                  library_hooks().get_topology(iq.handle, 0), 0),
               nullptr);
 
     const uint32_t widths[8] = {1, 1, 0, 2, 0, 2, 0, 0};

@@ -4,17 +4,12 @@
 // callback outlives the fake host it points into.
 #include <gtest/gtest.h>
 
-#include "boundary/hook_servers.hpp"
 #include "korvi/device_batch.hpp"
 #include "models/svpwm/svpwm_model.hpp"
 #include "support/fake_host.hpp"
+#include "support/in_process_hooks.hpp"
 
 namespace korvi_test {
-
-inline korvi_batch_set_host_callback_fn set_host_callback_entry() {
-    return reinterpret_cast<korvi_batch_set_host_callback_fn>(
-        korvi::hook_server(KORVI_HOOK_BATCH, KORVI_BATCH_SET_HOST_CALLBACK));
-}
 
 // What a host holds: the batch as a pointer to its base.
 inline void* as_host_handle(korvi::device_batch_base& batch) { return &batch; }
@@ -33,7 +28,7 @@ protected:
         return *batch.new_instance(&model);
     }
 
-    korvi_batch_set_host_callback_fn set = set_host_callback_entry();
+    korvi_batch_set_host_callback_fn set = in_process_hooks().set_host_callback;
     korvi::device_batch<korvi::svpwm> batch;
     fake_host host;
     uint32_t model = KORVI_NONE;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "batch_abi/svpwm_frames.hpp"
+#include "support/svpwm_frames.hpp"
 #include "framework/probe_fixture.hpp"
 
 namespace {
@@ -99,11 +99,11 @@ TEST_F(probe_allocations, ProbeRoutinesAllocateNothing) {
 // nothing back to the host.
 TEST_F(probe_allocations, CommitWithoutMemoryThrowsNothing) {
     probe_model::instance_outcome = setup_outcome::throw_bad_alloc;
-    void* modifier = in_process_calls().new_instance(batch.batch, &model);
-    in_process_calls().set_name(modifier, "a name longer than any short string");
+    void* modifier = in_process_hooks().new_instance(batch.batch, &model);
+    in_process_hooks().set_name(modifier, "a name longer than any short string");
     exhausted = true;
     uint32_t result = 0;
-    EXPECT_NO_THROW(result = in_process_calls().commit_instance(modifier));
+    EXPECT_NO_THROW(result = in_process_hooks().commit_instance(modifier));
     exhausted = false;
     EXPECT_EQ(result, KORVI_NONE);
     EXPECT_TRUE(object.host().messages().context_text.empty());

@@ -44,7 +44,7 @@ TEST_F(break_down_test, ListedAndPendingRunsAddUp) {
 
 TEST_F(break_down_test, BatchWithoutModelEntries) {
     probe_batch empty;
-    batch_driver other(in_process_calls(), static_cast<korvi::device_batch_base*>(&empty));
+    batch_driver other(in_process_hooks(), static_cast<korvi::device_batch_base*>(&empty));
     host.clear();
     other.break_down();
     EXPECT_EQ(host.texts(), (std::vector<std::string>{"probe batch break down...", shape(0, 0, 0)}));
@@ -53,7 +53,7 @@ TEST_F(break_down_test, BatchWithoutModelEntries) {
 TEST_F(break_down_test, OtherEventCodesChangeNothing) {
     add({1.0});
     host.clear();
-    for (int32_t code : {2, 3, 7, 0, -1, 99}) in_process_calls().notify(batch.batch, code, "any text");
+    for (int32_t code : {2, 3, 7, 0, -1, 99}) in_process_hooks().notify(batch.batch, code, "any text");
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(entry().pending.size(), 1u);
     EXPECT_TRUE(entry().runs.empty());
@@ -64,7 +64,7 @@ TEST_F(break_down_test, RepeatsItsReportWithoutNewCommits) {
     add({1.0, 2.0, 2.0});
     expect_report(1, 2, 3);
     // A name given to a modifier does not prefix the report.
-    in_process_calls().set_name(in_process_calls().new_instance(batch.batch, &model), "named");
+    in_process_hooks().set_name(in_process_hooks().new_instance(batch.batch, &model), "named");
     expect_report(1, 2, 3);
     EXPECT_EQ(entry().runs[1].count, 2u);
 }

@@ -6,7 +6,7 @@
 #include <latch>
 #include <thread>
 
-#include "batch_abi/svpwm_frames.hpp"
+#include "support/svpwm_frames.hpp"
 #include "framework/in_process.hpp"
 
 namespace korvi_test {

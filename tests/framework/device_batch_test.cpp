@@ -108,7 +108,7 @@ TEST_F(batch_test, OrdinalsInInstanceOrderHaveNoGaps) {
 }
 
 TEST_F(batch_test, ConstantAnswers) {
-    const batch_calls& c = in_process_calls();
+    const hook_table& c = in_process_hooks();
     EXPECT_EQ(c.get_topology(batch.batch, 2), nullptr);
     EXPECT_NE(c.get_topology(batch.batch, 0), nullptr);
     EXPECT_NE(c.get_topology(batch.batch, 0), c.get_topology(batch.batch, 1));
@@ -158,7 +158,7 @@ TEST_F(batch_test, PendingInstancesCanBeReadAndModified) {
     const auto ids = add({5.0, 5.0, 6.0});
     EXPECT_EQ(batch.read(0, "GAIN"), 5.0);
     EXPECT_EQ(batch.read(2, "GAIN"), 6.0);
-    EXPECT_EQ(in_process_calls().dump_instance(batch.batch, &ids[2]), 1u);
+    EXPECT_EQ(in_process_hooks().dump_instance(batch.batch, &ids[2]), 1u);
 
     EXPECT_EQ(batch.modify(1, {{"gain", 7.0}}), 1u);
     EXPECT_EQ(batch.read(0, "GAIN"), 7.0);
@@ -182,7 +182,7 @@ TEST_F(batch_test, UnknownIdsAndModelsAreRefused) {
     const uint32_t deleted = add({4.0, 4.0})[1];
     batch.break_down();
     ASSERT_TRUE(batch.remove(deleted));
-    const batch_calls& c = in_process_calls();
+    const hook_table& c = in_process_hooks();
     void* b = batch.batch;
     // A reader that last read a live instance must not keep answering for it.
     ASSERT_EQ(batch.read(0, "GAIN"), 4.0);
@@ -214,9 +214,9 @@ TEST_F(batch_test, DeletingAModelTwiceFreesItsIndexOnce) {
 }
 
 TEST_F(batch_test, SecondCommitWithoutBeginChangesNothing) {
-    void* modifier = in_process_calls().new_instance(batch.batch, &model);
-    EXPECT_EQ(in_process_calls().commit_instance(modifier), 0u);
-    EXPECT_EQ(in_process_calls().commit_instance(modifier), KORVI_NONE);
+    void* modifier = in_process_hooks().new_instance(batch.batch, &model);
+    EXPECT_EQ(in_process_hooks().commit_instance(modifier), 0u);
+    EXPECT_EQ(in_process_hooks().commit_instance(modifier), KORVI_NONE);
     EXPECT_EQ(probe_model::instance_setups, 1);
     batch.break_down();
     EXPECT_EQ(batch.num_instances(), 1u);
@@ -224,9 +224,9 @@ TEST_F(batch_test, SecondCommitWithoutBeginChangesNothing) {
 
 TEST_F(batch_test, RejectedInstanceKeepsItsIdUnset) {
     probe_model::instance_outcome = setup_outcome::reject;
-    void* modifier = in_process_calls().new_instance(batch.batch, &model);
-    EXPECT_EQ(in_process_calls().commit_instance(modifier), KORVI_NONE);
-    EXPECT_EQ(in_process_calls().last_result(modifier), probe_model::rejected);
+    void* modifier = in_process_hooks().new_instance(batch.batch, &model);
+    EXPECT_EQ(in_process_hooks().commit_instance(modifier), KORVI_NONE);
+    EXPECT_EQ(in_process_hooks().last_result(modifier), probe_model::rejected);
     probe_model::instance_outcome = setup_outcome::accept;
     EXPECT_EQ(add({1.0})[0], 1u);
     batch.break_down();
@@ -236,7 +236,7 @@ TEST_F(batch_test, RejectedInstanceKeepsItsIdUnset) {
 }
 
 TEST_F(batch_test, ModifyPathsKeepPlacesAndReportExisting) {
-    const batch_calls& c = in_process_calls();
+    const hook_table& c = in_process_hooks();
     const auto is_existing = c.modifier<korvi_modifier_is_modifying_existing_fn>(KORVI_MODIFIER_IS_MODIFYING_EXISTING);
     add({2.0, 2.0});
     batch.break_down();
@@ -269,7 +269,7 @@ class commit_failure : public probe_test, public ::testing::WithParamInterface<f
 // Every exception of a set-up becomes one error message carrying the instance's name; the commit
 // answers none and the name no longer prefixes later messages.
 TEST_P(commit_failure, BecomesAnErrorMessage) {
-    const batch_calls& c = in_process_calls();
+    const hook_table& c = in_process_hooks();
     const std::string expected = std::string("x1 - ") + GetParam().text;
     for (const bool instance : {false, true}) {
         host.clear();

@@ -121,7 +121,7 @@ TEST_F(probe_evaluation, UnservedKindAndEmptyBatchTouchNothing) {
     for (const auto& c : cases) {
         probe_frame frame(voltages);
         const korvi_evaluation_frame before = frame.frame;
-        in_process_calls().routine(c.batch, c.kind)(c.batch, &frame.frame, frame.indices.data());
+        in_process_hooks().evaluation_routine(c.batch, c.kind)(c.batch, &frame.frame, frame.indices.data());
         EXPECT_EQ(std::memcmp(&before, &frame.frame, sizeof before), 0) << c.kind;
         for (const auto& stamp : frame.stamps)
             for (double value : stamp) EXPECT_EQ(value, untouched);
@@ -147,7 +147,7 @@ TEST_F(probe_evaluation, OutputsOnlyForRequestedMembers) {
     EXPECT_EQ(outputs_after([&] { EXPECT_EQ(batch.request_output(ids[3]), 1u); }), 4);
     EXPECT_EQ(frame.outputs[2], 2.0 * 4.0 + frame.sources[3]);
     EXPECT_EQ(outputs_after([&] { EXPECT_EQ(batch.cancel_output(ids[1]), 1u); }), 2);
-    EXPECT_EQ(outputs_after([&] { in_process_calls().clear_output_requests(batch.batch); }), 0);
+    EXPECT_EQ(outputs_after([&] { in_process_hooks().clear_output_requests(batch.batch); }), 0);
 }
 
 }  // namespace

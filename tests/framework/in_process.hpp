@@ -1,27 +1,22 @@
 #pragma once
-// The hook servers linked into the test, reached as a host reaches them; and an svpwm batch with
-// several runs of differing parameters, broken down and ready to evaluate.
+// An svpwm batch in the test's own process with several runs of differing parameters, broken down
+// and ready to evaluate, driven through the hook servers linked in.
 #include <cstdint>
 #include <vector>
 
-#include "batch_abi/batch_calls.hpp"
-#include "boundary/hook_servers.hpp"
 #include "korvi/device_batch.hpp"
 #include "models/svpwm/svpwm_model.hpp"
+#include "support/batch_driver.hpp"
 #include "support/fake_host.hpp"
+#include "support/in_process_hooks.hpp"
 
 namespace korvi_test {
-
-inline const batch_calls& in_process_calls() {
-    static const batch_calls calls(&korvi::hook_server);
-    return calls;
-}
 
 struct svpwm_batch {
     // Runs of the given sizes, run r with vout_mag 10 + r, pwm_freq 1000 (r + 1) and dead time
     // (r + 1) us; every third instance has its outputs requested.
     explicit svpwm_batch(const std::vector<uint32_t>& run_sizes) {
-        host.install(batch.batch, in_process_calls().set_host_callback);
+        host.install(batch.batch, in_process_hooks().set_host_callback);
         const uint32_t model = batch.add_model();
         for (uint32_t r = 0; r < run_sizes.size(); ++r)
             for (uint32_t i = 0; i < run_sizes[r]; ++i)
@@ -34,7 +29,7 @@ struct svpwm_batch {
 
     fake_host host;
     korvi::device_batch<korvi::svpwm> object;
-    batch_driver batch{in_process_calls(), static_cast<korvi::device_batch_base*>(&object)};
+    batch_driver batch{in_process_hooks(), static_cast<korvi::device_batch_base*>(&object)};
     uint32_t members = 0;
 };
 

@@ -17,7 +17,7 @@ protected:
         probe_model::model_outcome = setup_outcome::accept;
         probe_model::instance_outcome = setup_outcome::accept;
         probe_model::instance_setups = 0;
-        host.install(batch.batch, in_process_calls().set_host_callback);
+        host.install(batch.batch, in_process_hooks().set_host_callback);
         model = batch.add_model();
         ASSERT_EQ(model, 0u);
     }
@@ -41,7 +41,7 @@ protected:
 
     fake_host host;
     probe_batch object;
-    batch_driver batch{in_process_calls(), static_cast<korvi::device_batch_base*>(&object)};
+    batch_driver batch{in_process_hooks(), static_cast<korvi::device_batch_base*>(&object)};
     uint32_t model = KORVI_NONE;
 };
 

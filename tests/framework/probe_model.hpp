@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "batch_abi/svpwm_frames.hpp"
 #include "korvi/device_batch.hpp"
 #include "korvi/evaluation.hpp"
 #include "korvi/parameters/model_parameter_tables.hpp"
 #include "korvi/topology.hpp"
+#include "support/svpwm_frames.hpp"
 
 namespace korvi_test {
 

@@ -3,6 +3,7 @@
 // parameters.
 #include <gtest/gtest.h>
 
+#include <memory>
 
 #include "iq/bit_exact.hpp"
 #include "iq/cosine_pulse.hpp"
@@ -15,35 +16,25 @@
 #include "iq/random_symbols.hpp"
 #include "iq/symbol_count.hpp"
 #include "iq/tap_normalization.hpp"
-#include "iq_models/instance_driver.hpp"
-#include "support/library_loader.hpp"
+#include "support/library_batch.hpp"
 
 namespace korvi_test {
 namespace {
 
 namespace iq = korvi::iq;
 
-// Loaded once and never closed: unloading takes the library's never-destroyed objects (its message
-// lock) and the OpenMP runtime's start-up allocation with it, which a leak check then reports.
-loaded_library& library() {
-    static loaded_library* const the_library = new loaded_library;
-    return *the_library;
-}
-
-class iq_source_commit : public testing::Test {
+class IqSourceCommit : public testing::Test {
 protected:
     // Commits one instance of the model and answers what the host source received.
     const host_instance& commit(const char* model_name, const settings& parameters, double stop_time) {
-        batch_ = library().get_device_batch(model_name);
-        if (batch_ == nullptr) throw std::runtime_error(std::string("no batch for ") + model_name);
-        instance_driver driver(library().get_library_hook_server, batch_, host_);
-        host_.stop_time = stop_time;
-        if (driver.commit(parameters) == KORVI_NONE) throw std::runtime_error("the instance was rejected");
-        if (host_.instances.size() != 1) throw std::runtime_error("expected one host instance");
-        return *host_.instances.front();
+        source_ = std::make_unique<library_batch>(model_name);
+        source_->host.stop_time = stop_time;
+        const uint32_t card = source_->batch.add_model();
+        if (source_->batch.add_instance(card, parameters) == KORVI_NONE)
+            throw std::runtime_error("the instance was rejected");
+        if (source_->host.instances.size() != 1) throw std::runtime_error("expected one host instance");
+        return *source_->host.instances.front();
     }
-
-    void TearDown() override { library().destroy_device_batch(batch_); }
 
     static void expect_tables(const host_instance& source, const iq::iq_waveform& expected) {
         ASSERT_GT(expected.i_samples.size(), 0u);
@@ -59,8 +50,7 @@ protected:
     }
 
 private:
-    fake_host host_;
-    void* batch_ = nullptr;
+    std::unique_ptr<library_batch> source_;
 };
 
 // k = 3 bits per symbol, most significant first.
@@ -71,7 +61,7 @@ std::vector<uint32_t> indices_of(const std::string& bits) {
     return indices;
 }
 
-TEST_F(iq_source_commit, psk_from_a_bit_list_with_root_raised_cosine_and_quadrature_delay) {
+TEST_F(IqSourceCommit, PskFromABitListWithRootRaisedCosineAndQuadratureDelay) {
     const std::string bits = "000001010011100101110111110001";
     const double bit_rate = 3e6, upfactor = 8, stop_time = 9.5 * 3 / bit_rate;  // ten symbols
     const host_instance& source = commit("PSK_IQ_SOURCE",
@@ -98,7 +88,7 @@ TEST_F(iq_source_commit, psk_from_a_bit_list_with_root_raised_cosine_and_quadrat
     expect_tables(source, expected);
 }
 
-TEST_F(iq_source_commit, qam_from_a_seed_with_the_normalised_cosine_pulse) {
+TEST_F(IqSourceCommit, QamFromASeedWithTheNormalisedCosinePulse) {
     const double bit_rate = 4e6, upfactor = 10, stop_time = 49.5 * 4 / bit_rate;  // fifty symbols
     const host_instance& source = commit("qam_iq_source",
                                          {{"M", 16.0},
@@ -125,7 +115,7 @@ TEST_F(iq_source_commit, qam_from_a_seed_with_the_normalised_cosine_pulse) {
 }
 
 // Random symbols: the raised-cosine frequency pulse scaled by normalize_peak_length, h = 2 × dev × T.
-TEST_F(iq_source_commit, cpm_from_a_seed_with_the_scaled_raised_cosine_pulse) {
+TEST_F(IqSourceCommit, CpmFromASeedWithTheScaledRaisedCosinePulse) {
     const double bit_rate = 3e6, upfactor = 10, deviation = 250e3, stop_time = 39.5 * 3 / bit_rate;
     const host_instance& source = commit("cpm_iq_source",
                                          {{"M", 8.0},

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "boundary/hook_servers.hpp"
-#include "iq_models/instance_driver.hpp"
 #include "korvi/device_batch.hpp"
 #include "models/iq_sources/iq_source_models.hpp"
+#include "support/batch_driver.hpp"
+#include "support/fake_host.hpp"
+#include "support/in_process_hooks.hpp"
 
 namespace korvi_test {
 
@@ -19,11 +20,20 @@ inline constexpr double not_given = 1.7976931348623157e308;
 
 template <class M>
 struct model_under_test {
+    model_under_test() {
+        host.install(driver.batch, in_process_hooks().set_host_callback);
+        card = driver.add_model();
+        if (card == KORVI_NONE) throw std::runtime_error("the model card was rejected");
+    }
+
     fake_host host;
     korvi::device_batch<M> batch;
-    instance_driver driver{&korvi::hook_server, static_cast<korvi::device_batch_base*>(&batch), host};
+    batch_driver driver{in_process_hooks(), static_cast<korvi::device_batch_base*>(&batch)};
+    uint32_t card = KORVI_NONE;
 
-    uint32_t commit(const settings& parameters, const char* name = nullptr) { return driver.commit(parameters, name); }
+    uint32_t commit(const settings& parameters, const char* name = nullptr) {
+        return driver.add_instance(card, parameters, name);
+    }
 
     // The host instance of the one accepted commit.
     const host_instance& source() const {

@@ -1,12 +1,8 @@
 #pragma once
-// A host's view of a device batch: the C functions of the batch, modifier and reader hook servers,
-// fetched once by entry index, and a driver that creates cards and instances through them. It speaks
-// only the public C header, so the same driver serves the in-process tests (hook servers linked in)
-// and the end-to-end tests (hook servers found in the loaded library).
+// The hook servers' C functions a host calls, fetched once by the header's entry names and typed by
+// the header's function types. The same table serves the in-process tests (korvi::hook_server
+// linked in) and the tests that load the library (its get_library_hook_server export).
 #include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "korvi_models.h"
 
@@ -14,9 +10,10 @@ namespace korvi_test {
 
 using hook_lookup = void* (*)(uint32_t kind, uint32_t index);
 
-struct batch_calls {
-    explicit batch_calls(hook_lookup server) : server(server) {}
+struct hook_table {
+    explicit hook_table(hook_lookup server) : server(server) {}
 
+    // Entry `index` of hook kind `kind`, typed as F.
     template <class F>
     F at(uint32_t kind, uint32_t index) const {
         return reinterpret_cast<F>(server(kind, index));
@@ -35,9 +32,10 @@ struct batch_calls {
     }
 
     hook_lookup server;
+
     korvi_batch_get_topology_fn get_topology = batch<korvi_batch_get_topology_fn>(KORVI_BATCH_GET_TOPOLOGY);
     korvi_batch_count_fn num_instances = batch<korvi_batch_count_fn>(KORVI_BATCH_NUM_INSTANCES);
-    korvi_batch_preferred_evaluation_kind_fn preferred_kind =
+    korvi_batch_preferred_evaluation_kind_fn preferred_evaluation_kind =
         batch<korvi_batch_preferred_evaluation_kind_fn>(KORVI_BATCH_PREFERRED_EVALUATION_KIND);
     korvi_batch_new_model_fn new_model = batch<korvi_batch_new_model_fn>(KORVI_BATCH_NEW_MODEL);
     korvi_batch_by_model_fn new_instance = batch<korvi_batch_by_model_fn>(KORVI_BATCH_NEW_INSTANCE);
@@ -50,7 +48,7 @@ struct batch_calls {
     korvi_batch_id_action_fn delete_instance = batch<korvi_batch_id_action_fn>(KORVI_BATCH_DELETE_INSTANCE);
     korvi_batch_delete_model_fn delete_model = batch<korvi_batch_delete_model_fn>(KORVI_BATCH_DELETE_MODEL);
     korvi_batch_notify_fn notify = batch<korvi_batch_notify_fn>(KORVI_BATCH_NOTIFY);
-    korvi_batch_evaluation_routine_fn routine =
+    korvi_batch_evaluation_routine_fn evaluation_routine =
         batch<korvi_batch_evaluation_routine_fn>(KORVI_BATCH_EVALUATION_ROUTINE);
     korvi_batch_instance_less_fn instance_less = batch<korvi_batch_instance_less_fn>(KORVI_BATCH_INSTANCE_LESS);
     korvi_batch_set_host_callback_fn set_host_callback =
@@ -63,60 +61,35 @@ struct batch_calls {
         batch<korvi_batch_model_type_name_fn>(KORVI_BATCH_MODEL_TYPE_NAME);
 
     korvi_modifier_set_real_fn set_real = modifier<korvi_modifier_set_real_fn>(KORVI_MODIFIER_SET_REAL);
+    korvi_modifier_set_integer_fn set_integer = modifier<korvi_modifier_set_integer_fn>(KORVI_MODIFIER_SET_INTEGER);
+    korvi_modifier_set_text_fn set_text = modifier<korvi_modifier_set_text_fn>(KORVI_MODIFIER_SET_TEXT);
+    korvi_modifier_set_inherited_fn set_inherited =
+        modifier<korvi_modifier_set_inherited_fn>(KORVI_MODIFIER_SET_INHERITED);
+    korvi_modifier_set_bool_fn set_bool = modifier<korvi_modifier_set_bool_fn>(KORVI_MODIFIER_SET_BOOL);
+    korvi_modifier_set_vector_element_fn set_vector_element =
+        modifier<korvi_modifier_set_vector_element_fn>(KORVI_MODIFIER_SET_VECTOR_ELEMENT);
+    korvi_modifier_resize_vector_fn resize_vector =
+        modifier<korvi_modifier_resize_vector_fn>(KORVI_MODIFIER_RESIZE_VECTOR);
     korvi_modifier_count_fn commit_model = modifier<korvi_modifier_count_fn>(KORVI_MODIFIER_COMMIT_MODEL);
     korvi_modifier_count_fn commit_instance = modifier<korvi_modifier_count_fn>(KORVI_MODIFIER_COMMIT_INSTANCE);
-    korvi_modifier_count_fn last_result = modifier<korvi_modifier_count_fn>(KORVI_MODIFIER_LAST_RESULT);
+    korvi_modifier_has_parameter_fn has_parameter =
+        modifier<korvi_modifier_has_parameter_fn>(KORVI_MODIFIER_HAS_PARAMETER);
     korvi_modifier_set_name_fn set_name = modifier<korvi_modifier_set_name_fn>(KORVI_MODIFIER_SET_NAME);
+    korvi_modifier_count_fn last_result = modifier<korvi_modifier_count_fn>(KORVI_MODIFIER_LAST_RESULT);
+    korvi_modifier_set_text_vector_element_fn set_text_vector_element =
+        modifier<korvi_modifier_set_text_vector_element_fn>(KORVI_MODIFIER_SET_TEXT_VECTOR_ELEMENT);
 
     korvi_reader_get_real_fn get_real = reader<korvi_reader_get_real_fn>(KORVI_READER_GET_REAL);
+    korvi_reader_get_text_fn get_text = reader<korvi_reader_get_text_fn>(KORVI_READER_GET_TEXT);
+    korvi_reader_get_vector_element_fn get_vector_element =
+        reader<korvi_reader_get_vector_element_fn>(KORVI_READER_GET_VECTOR_ELEMENT);
+    korvi_reader_no_query_fn reader_no_query[4] = {reader<korvi_reader_no_query_fn>(KORVI_READER_NO_QUERY_1),
+                                                   reader<korvi_reader_no_query_fn>(KORVI_READER_NO_QUERY_3),
+                                                   reader<korvi_reader_no_query_fn>(KORVI_READER_NO_QUERY_5),
+                                                   reader<korvi_reader_no_query_fn>(KORVI_READER_NO_QUERY_6)};
 };
 
-using real_settings = std::vector<std::pair<const char*, double>>;
-
-// One batch, driven only through the C functions of `calls`.
-class batch_driver {
-public:
-    batch_driver(const batch_calls& calls, void* batch) : c(calls), batch(batch) {}
-
-    uint32_t add_model() { return c.commit_model(c.new_model(batch)); }
-
-    uint32_t add_instance(uint32_t model, const real_settings& reals = {}, const char* name = nullptr) {
-        void* modifier = c.new_instance(batch, &model);
-        if (name != nullptr) c.set_name(modifier, name);
-        for (const auto& [key, value] : reals) c.set_real(modifier, key, value);
-        return c.commit_instance(modifier);
-    }
-
-    // Commits the new values over the instance's run: every member of that run sees them.
-    uint32_t modify(uint32_t id, const real_settings& reals) {
-        void* modifier = c.modify_instance(batch, &id);
-        for (const auto& [key, value] : reals) c.set_real(modifier, key, value);
-        return c.commit_instance(modifier);
-    }
-
-    void break_down() { c.notify(batch, 1, ""); }
-    uint32_t num_instances() { return c.num_instances(batch); }
-    bool detach(uint32_t id) { return c.detach_instance(batch, &id); }
-    bool remove(uint32_t id) { return c.delete_instance(batch, &id); }
-    bool remove_model(uint32_t model) { return c.delete_model(batch, &model); }
-    uint32_t ordinal(uint32_t id) { return c.instance_ordinal(batch, &id); }
-    bool less(uint32_t a, uint32_t b) { return c.instance_less(batch, &a, &b); }
-    uint32_t request_output(uint32_t id) { return c.request_output(batch, &id); }
-    uint32_t cancel_output(uint32_t id) { return c.cancel_output(batch, &id); }
-    korvi_routine routine(uint32_t kind) { return c.routine(batch, kind); }
-
-    // The instance's value of a real parameter by key; false when the reader answers false.
-    bool read(uint32_t id, const char* key, double& value) {
-        return c.get_real(c.read_instance(batch, &id), key, &value);
-    }
-    double read(uint32_t id, const char* key) {
-        double value = -1.0;
-        read(id, key, value);
-        return value;
-    }
-
-    const batch_calls& c;
-    void* batch;
-};
+// The table of the library this build made (support/loaded_library.hpp).
+const hook_table& library_hooks();
 
 }  // namespace korvi_test

@@ -1,6 +1,6 @@
 #pragma once
-// Loads the built shared library the way a host does and reaches it only through its exports and
-// the hook servers' C functions.
+// The built shared library loaded the way a host loads it, reached only through its exports and the
+// hook servers' C functions.
 #include <dlfcn.h>
 
 #include <stdexcept>
@@ -12,7 +12,7 @@ namespace korvi_test {
 
 class loaded_library {
 public:
-    explicit loaded_library(const char* path = KORVI_LIBRARY_PATH) : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
+    explicit loaded_library(const char* path) : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
         if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen failed: ") + dlerror());
         num_models_supported = symbol<korvi_num_models_supported_fn>("num_models_supported");
         model_name = symbol<korvi_model_name_fn>("model_name");
@@ -26,12 +26,6 @@ public:
     ~loaded_library() { dlclose(handle_); }
     loaded_library(const loaded_library&) = delete;
     loaded_library& operator=(const loaded_library&) = delete;
-
-    // The C function of entry `index` of hook kind `kind`, typed as F.
-    template <class F>
-    F hook(uint32_t kind, uint32_t index) const {
-        return reinterpret_cast<F>(get_library_hook_server(kind, index));
-    }
 
     korvi_num_models_supported_fn num_models_supported;
     korvi_model_name_fn model_name;
@@ -52,5 +46,10 @@ private:
 
     void* handle_;
 };
+
+// The library this build made, loaded on first use and kept until the process ends, as a host keeps
+// it: unloading would take the library's never-destroyed objects and the OpenMP runtime's start-up
+// allocation with it, which a leak check then reports.
+loaded_library& library();
 
 }  // namespace korvi_test

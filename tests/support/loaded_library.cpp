@@ -1,0 +1,10 @@
+#include "support/loaded_library.hpp"
+
+namespace korvi_test {
+
+loaded_library& library() {
+    static loaded_library* const the_library = new loaded_library(KORVI_LIBRARY_PATH);
+    return *the_library;
+}
+
+}  // namespace korvi_test
