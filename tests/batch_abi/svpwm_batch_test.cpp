@@ -7,7 +7,7 @@
 namespace korvi_test {
 namespace {
 
-class svpwm_batch_test : public ::testing::Test {
+class SvpwmBatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(svpwm.handle, nullptr);
@@ -19,7 +19,7 @@ protected:
     uint32_t model = KORVI_NONE;
 };
 
-TEST_F(svpwm_batch_test, BreakDownReportsTheBatch) {
+TEST_F(SvpwmBatchTest, BreakDownReportsTheBatch) {
     EXPECT_STREQ(library_hooks().model_type_name(svpwm.handle), "svpwm");
     svpwm.batch.add_instance(model);
     svpwm.batch.add_instance(model);
@@ -35,7 +35,7 @@ TEST_F(svpwm_batch_test, BreakDownReportsTheBatch) {
     EXPECT_EQ(svpwm.batch.num_instances(), 3u);
 }
 
-TEST_F(svpwm_batch_test, NewInstancesShareTheDefaultRun) {
+TEST_F(SvpwmBatchTest, NewInstancesShareTheDefaultRun) {
     const uint32_t a = svpwm.batch.add_instance(model);
     const uint32_t b = svpwm.batch.add_instance(model);
     svpwm.batch.break_down();
@@ -48,7 +48,7 @@ TEST_F(svpwm_batch_test, NewInstancesShareTheDefaultRun) {
 }
 
 // Each commit, new or modifying, binds lambda then time to the host's sources.
-TEST_F(svpwm_batch_test, EveryCommitBindsBothSources) {
+TEST_F(SvpwmBatchTest, EveryCommitBindsBothSources) {
     const uint32_t id = svpwm.batch.add_instance(model);
     svpwm.batch.break_down();
     EXPECT_EQ(svpwm.batch.modify(id, {{"vout_mag", 5.0}}), id);

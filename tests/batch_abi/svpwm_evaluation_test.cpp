@@ -51,7 +51,7 @@ svpwm_member worked_example(double lambda = 1.0) {
     return svpwm_inputs(std::cos(30 * degree), std::cos(-90 * degree), std::cos(150 * degree), 2.0, 0.6, lambda);
 }
 
-class svpwm_evaluation : public ::testing::Test {
+class SvpwmEvaluation : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(svpwm.handle, nullptr); }
 
@@ -89,7 +89,7 @@ protected:
 
 constexpr uint32_t full_kinds[] = {0, 2, 4, 5};
 
-TEST_F(svpwm_evaluation, WorkedExampleDrivesTheGateSources) {
+TEST_F(SvpwmEvaluation, WorkedExampleDrivesTheGateSources) {
     make_runs({worked_parameters});
     for (uint32_t kind : full_kinds) {
         svpwm_single_point frame({worked_example()});
@@ -102,7 +102,7 @@ TEST_F(svpwm_evaluation, WorkedExampleDrivesTheGateSources) {
     }
 }
 
-TEST_F(svpwm_evaluation, FullRoutinesFollowTheLawForEveryMember) {
+TEST_F(SvpwmEvaluation, FullRoutinesFollowTheLawForEveryMember) {
     make_runs({{10, 1000, 1e-6, 4}, {12, 2500, 4e-5, 1}, {1, 1000, 0.001, 6}});
     auto inputs = svpwm_varied_members(11);
     // With lambda 0 the branch values are the gate terminal differences alone.
@@ -124,7 +124,7 @@ TEST_F(svpwm_evaluation, FullRoutinesFollowTheLawForEveryMember) {
     }
 }
 
-TEST_F(svpwm_evaluation, RightHandSideRoutinesWriteTheBranchValuesOnly) {
+TEST_F(SvpwmEvaluation, RightHandSideRoutinesWriteTheBranchValuesOnly) {
     make_runs({{10, 1000, 1e-6, 2}, {3, 4000, 2e-6, 3}});
     const auto inputs = svpwm_varied_members(5);
     for (uint32_t kind : {1u, 3u}) {
@@ -140,7 +140,7 @@ struct cursor_case {
     long values, lambda_derivatives, node_derivatives;
 };
 
-TEST_F(svpwm_evaluation, CursorsAdvanceByTheMembersOfEveryRun) {
+TEST_F(SvpwmEvaluation, CursorsAdvanceByTheMembersOfEveryRun) {
     const cursor_case cases[] = {{{3}, 18, 18, 216}, {{2, 3}, 30, 30, 360}, {{}, 0, 0, 0}};
     for (const auto& c : cases) {
         library_batch fresh("svpwm");
@@ -159,7 +159,7 @@ TEST_F(svpwm_evaluation, CursorsAdvanceByTheMembersOfEveryRun) {
 }
 
 // A batch without model entries, the jn kinds and the kinds svpwm does not serve touch nothing.
-TEST_F(svpwm_evaluation, SomeRoutinesLeaveEveryHostArrayAlone) {
+TEST_F(SvpwmEvaluation, SomeRoutinesLeaveEveryHostArrayAlone) {
     for (uint32_t kind : {0u, 4u, 13u}) {
         svpwm_single_point frame(std::vector<svpwm_member>{});
         const korvi_evaluation_frame before = frame.frame;
@@ -186,7 +186,7 @@ TEST_F(svpwm_evaluation, SomeRoutinesLeaveEveryHostArrayAlone) {
     for (uint32_t k = 0; k < 7; ++k) EXPECT_EQ(frame.values[k], pristine.values[k]);
 }
 
-TEST_F(svpwm_evaluation, MultiPointRoutineEvaluatesEveryPoint) {
+TEST_F(SvpwmEvaluation, MultiPointRoutineEvaluatesEveryPoint) {
     make_runs({{10, 1000, 1e-6, 2}, {3, 4000, 2e-6, 3}});
     const uint32_t points = 3;
     std::vector<std::vector<svpwm_member>> points_of(5);
@@ -218,7 +218,7 @@ TEST_F(svpwm_evaluation, MultiPointRoutineEvaluatesEveryPoint) {
     expect_moved(empty, moved, KORVI_EVAL_MULTIPLE_TIME_DOMAIN);
 }
 
-TEST_F(svpwm_evaluation, OutputsOnlyForRequestedMembers) {
+TEST_F(SvpwmEvaluation, OutputsOnlyForRequestedMembers) {
     make_runs({{10, 1000, 1e-6, 3}, {3, 4000, 2e-6, 2}});
     const auto inputs = svpwm_varied_members(5);
     for (uint32_t kind : {13u, 14u}) {
@@ -251,14 +251,14 @@ TEST_F(svpwm_evaluation, OutputsOnlyForRequestedMembers) {
     EXPECT_EQ(frame.outputs[18 * 2 + 14], 1.0 / 4000);
 }
 
-TEST_F(svpwm_evaluation, ChooserRanksTheKinds) {
+TEST_F(SvpwmEvaluation, ChooserRanksTheKinds) {
     const hook_table& c = library_hooks();
     const uint32_t cases[][3] = {{13, 14, 13}, {14, 13, 13}, {5, 4, 4}, {4, 5, 4},  {5, 7, 16},
                                  {14, 2, 2},   {0, 2, 0},    {2, 0, 2}, {7, 15, 16}, {6, 99, 6}};
     for (const auto& k : cases) EXPECT_EQ(c.preferred_evaluation_kind(svpwm.handle, k[0], k[1]), k[2]) << k[0] << "," << k[1];
 }
 
-TEST(iq_evaluation, OffersNoKind) {
+TEST(IqEvaluation, OffersNoKind) {
     for (const char* name : {"cpm_iq_source", "psk_iq_source", "qam_iq_source"}) {
         library_batch iq(name);
         for (uint32_t a = 0; a <= 16; ++a)

@@ -137,7 +137,7 @@ std::vector<uint32_t> range(uint32_t first, uint32_t step, uint32_t count) {
 stamp_range none() { return {true, {}}; }
 stamp_range list(std::vector<uint32_t> values) { return {false, std::move(values)}; }
 
-TEST(svpwm_topology, AnswersItsTablesExactly) {
+TEST(SvpwmTopology, AnswersItsTablesExactly) {
     library_batch svpwm("svpwm");
     ASSERT_NE(svpwm.handle, nullptr);
     const topology_answers a = read_both_variants(svpwm.handle);
@@ -195,7 +195,7 @@ TEST(svpwm_topology, AnswersItsTablesExactly) {
 }
 
 // Look-ups by name: exact and case-sensitive, each with its own miss answer.
-TEST(svpwm_topology, FindsByExactName) {
+TEST(SvpwmTopology, FindsByExactName) {
     library_batch svpwm("svpwm");
     ASSERT_NE(svpwm.handle, nullptr);
     void* t = library_hooks().get_topology(svpwm.handle, 1);
@@ -220,9 +220,9 @@ struct iq_model {
 
 void PrintTo(const iq_model& model, std::ostream* out) { *out << model.name; }
 
-class iq_topology : public ::testing::TestWithParam<iq_model> {};
+class IqTopology : public ::testing::TestWithParam<iq_model> {};
 
-TEST_P(iq_topology, HasTwoTerminalsAndEmptyStamps) {
+TEST_P(IqTopology, HasTwoTerminalsAndEmptyStamps) {
     library_batch iq(GetParam().name);
     const topology_answers a = read_both_variants(iq.handle);
     const uint32_t p = GetParam().parameters;
@@ -254,7 +254,7 @@ TEST_P(iq_topology, HasTwoTerminalsAndEmptyStamps) {
     EXPECT_TRUE(a.stamp_8_null);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, iq_topology,
+INSTANTIATE_TEST_SUITE_P(Sources, IqTopology,
                          ::testing::Values(iq_model{"cpm_iq_source", 24}, iq_model{"psk_iq_source", 25},
                                            iq_model{"qam_iq_source", 24}),
                          [](const auto& info) { return std::string(info.param.name); });

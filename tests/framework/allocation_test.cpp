@@ -61,7 +61,7 @@ long counted(korvi_routine routine, void* batch, void* frame, const uint32_t* in
     return allocations.load();
 }
 
-TEST(evaluation_allocations, SvpwmRoutinesOfEveryKindAllocateNothing) {
+TEST(EvaluationAllocations, SvpwmRoutinesOfEveryKindAllocateNothing) {
     svpwm_batch b({3, 1, 4});
     const auto inputs = svpwm_varied_members(b.members);
     std::vector<std::vector<svpwm_member>> points_of;
@@ -80,9 +80,9 @@ TEST(evaluation_allocations, SvpwmRoutinesOfEveryKindAllocateNothing) {
     }
 }
 
-using probe_allocations = probe_test;
+using ProbeAllocations = probe_test;
 
-TEST_F(probe_allocations, ProbeRoutinesAllocateNothing) {
+TEST_F(ProbeAllocations, ProbeRoutinesAllocateNothing) {
     const auto ids = add({1.0, 1.0, 2.0});
     batch.break_down();
     batch.request_output(ids[1]);
@@ -97,7 +97,7 @@ TEST_F(probe_allocations, ProbeRoutinesAllocateNothing) {
 
 // Out of memory, even the error message cannot be built: the commit still answers none and throws
 // nothing back to the host.
-TEST_F(probe_allocations, CommitWithoutMemoryThrowsNothing) {
+TEST_F(ProbeAllocations, CommitWithoutMemoryThrowsNothing) {
     probe_model::instance_outcome = setup_outcome::throw_bad_alloc;
     void* modifier = in_process_hooks().new_instance(batch.batch, &model);
     in_process_hooks().set_name(modifier, "a name longer than any short string");
@@ -110,7 +110,7 @@ TEST_F(probe_allocations, CommitWithoutMemoryThrowsNothing) {
 }
 
 // The counter sees what the routines would do: an allocation inside the window is counted.
-TEST(evaluation_allocations, CounterSeesAnAllocation) {
+TEST(EvaluationAllocations, CounterSeesAnAllocation) {
     const korvi_routine allocating = [](void*, void*, const uint32_t*) { ::operator delete(::operator new(8)); };
     EXPECT_EQ(counted(allocating, nullptr, nullptr, nullptr), 2);
 }

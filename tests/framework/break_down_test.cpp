@@ -4,7 +4,7 @@
 namespace korvi_test {
 namespace {
 
-class break_down_test : public probe_test {
+class BreakDownTest : public probe_test {
 protected:
     // The two messages of one break-down, checked exactly, in the category registered for them.
     void expect_report(size_t entries, size_t runs, size_t total) {
@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(break_down_test, ListedAndPendingRunsAddUp) {
+TEST_F(BreakDownTest, ListedAndPendingRunsAddUp) {
     add({1.0, 1.0, 1.0});
     batch.break_down();
     ASSERT_TRUE(batch.detach(0));  // two listed runs
@@ -42,7 +42,7 @@ TEST_F(break_down_test, ListedAndPendingRunsAddUp) {
     }
 }
 
-TEST_F(break_down_test, BatchWithoutModelEntries) {
+TEST_F(BreakDownTest, BatchWithoutModelEntries) {
     probe_batch empty;
     batch_driver other(in_process_hooks(), static_cast<korvi::device_batch_base*>(&empty));
     host.clear();
@@ -50,7 +50,7 @@ TEST_F(break_down_test, BatchWithoutModelEntries) {
     EXPECT_EQ(host.texts(), (std::vector<std::string>{"probe batch break down...", shape(0, 0, 0)}));
 }
 
-TEST_F(break_down_test, OtherEventCodesChangeNothing) {
+TEST_F(BreakDownTest, OtherEventCodesChangeNothing) {
     add({1.0});
     host.clear();
     for (int32_t code : {2, 3, 7, 0, -1, 99}) in_process_hooks().notify(batch.batch, code, "any text");
@@ -60,7 +60,7 @@ TEST_F(break_down_test, OtherEventCodesChangeNothing) {
     EXPECT_EQ(batch.num_instances(), 0u);
 }
 
-TEST_F(break_down_test, RepeatsItsReportWithoutNewCommits) {
+TEST_F(BreakDownTest, RepeatsItsReportWithoutNewCommits) {
     add({1.0, 2.0, 2.0});
     expect_report(1, 2, 3);
     // A name given to a modifier does not prefix the report.
@@ -70,7 +70,7 @@ TEST_F(break_down_test, RepeatsItsReportWithoutNewCommits) {
 }
 
 // Empty runs stay in the list: the break-down removes none, and counts them.
-TEST_F(break_down_test, CountsARunEmptiedByDelete) {
+TEST_F(BreakDownTest, CountsARunEmptiedByDelete) {
     const uint32_t second = batch.add_model();
     add({1.0, 2.0});
     batch.add_instance(second, {{"gain", 1.0}});

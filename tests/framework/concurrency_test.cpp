@@ -31,7 +31,7 @@ std::vector<double> evaluate_all(svpwm_batch& b, const std::vector<svpwm_member>
     return written;
 }
 
-TEST(svpwm_concurrency, ThreadsOnSeparateFramesAgreeWithOneThread) {
+TEST(SvpwmConcurrency, ThreadsOnSeparateFramesAgreeWithOneThread) {
     svpwm_batch b({5, 1, 7, 3, 16});
     const auto inputs = svpwm_varied_members(b.members);
     std::vector<std::vector<svpwm_member>> points_of(b.members);

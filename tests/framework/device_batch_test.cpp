@@ -9,9 +9,9 @@
 namespace korvi_test {
 namespace {
 
-using batch_test = probe_test;
+using BatchTest = probe_test;
 
-TEST_F(batch_test, IdenticalCommitsWaitInOnePendingRunUntilBreakDown) {
+TEST_F(BatchTest, IdenticalCommitsWaitInOnePendingRunUntilBreakDown) {
     const auto ids = add({2.0, 2.0, 2.0});
     EXPECT_EQ(ids, (std::vector<uint32_t>{0, 1, 2}));
     ASSERT_EQ(entry().pending.size(), 1u);
@@ -35,7 +35,7 @@ TEST_F(batch_test, IdenticalCommitsWaitInOnePendingRunUntilBreakDown) {
     for (uint32_t id : ids) EXPECT_EQ(batch.ordinal(id), id);
 }
 
-TEST_F(batch_test, DetachMovesOneMemberToANewLastRun) {
+TEST_F(BatchTest, DetachMovesOneMemberToANewLastRun) {
     add({2.0, 2.0, 2.0});
     batch.break_down();
     ASSERT_TRUE(batch.detach(1));
@@ -58,7 +58,7 @@ TEST_F(batch_test, DetachMovesOneMemberToANewLastRun) {
     EXPECT_EQ(batch.read(2, "GAIN"), 2.0);
 }
 
-TEST_F(batch_test, DeletedIdsAreReusedLastDeletedFirst) {
+TEST_F(BatchTest, DeletedIdsAreReusedLastDeletedFirst) {
     add({1.0, 1.0, 1.0, 1.0});
     batch.break_down();
     ASSERT_TRUE(batch.remove(1));
@@ -74,7 +74,7 @@ TEST_F(batch_test, DeletedIdsAreReusedLastDeletedFirst) {
     EXPECT_EQ(add({1.0, 1.0, 1.0}), (std::vector<uint32_t>{0, 1, 4}));
 }
 
-TEST_F(batch_test, DeletedModelIndexIsReusedWithItsRuns) {
+TEST_F(BatchTest, DeletedModelIndexIsReusedWithItsRuns) {
     const uint32_t second = batch.add_model();
     ASSERT_EQ(second, 1u);
     add({3.0});
@@ -87,7 +87,7 @@ TEST_F(batch_test, DeletedModelIndexIsReusedWithItsRuns) {
     EXPECT_EQ(batch.read(0, "GAIN"), 3.0);
 }
 
-TEST_F(batch_test, OrdinalsInInstanceOrderHaveNoGaps) {
+TEST_F(BatchTest, OrdinalsInInstanceOrderHaveNoGaps) {
     const uint32_t second = batch.add_model();
     std::vector<uint32_t> ids = add({1.0, 2.0, 1.0, 3.0, 2.0});
     for (double gain : {5.0, 4.0, 5.0}) ids.push_back(batch.add_instance(second, {{"gain", gain}}));
@@ -107,7 +107,7 @@ TEST_F(batch_test, OrdinalsInInstanceOrderHaveNoGaps) {
     EXPECT_EQ(batch.num_instances(), ids.size());
 }
 
-TEST_F(batch_test, ConstantAnswers) {
+TEST_F(BatchTest, ConstantAnswers) {
     const hook_table& c = in_process_hooks();
     EXPECT_EQ(c.get_topology(batch.batch, 2), nullptr);
     EXPECT_NE(c.get_topology(batch.batch, 0), nullptr);
@@ -119,7 +119,7 @@ TEST_F(batch_test, ConstantAnswers) {
 }
 
 // A pending run's index stays its own even when trailing empty runs could be dropped.
-TEST_F(batch_test, NewRunNeverTakesAPendingRunIndex) {
+TEST_F(BatchTest, NewRunNeverTakesAPendingRunIndex) {
     add({1.0, 2.0});
     batch.break_down();
     const uint32_t x = add({3.0})[0];  // pending at run index 2
@@ -141,7 +141,7 @@ TEST_F(batch_test, NewRunNeverTakesAPendingRunIndex) {
     EXPECT_EQ(batch.ordinal(z), 1u);
 }
 
-TEST_F(batch_test, DetachPlacesItsRunPastPendingRuns) {
+TEST_F(BatchTest, DetachPlacesItsRunPastPendingRuns) {
     add({1.0, 1.0, 1.0});
     batch.break_down();
     const uint32_t pending = add({9.0})[0];
@@ -154,7 +154,7 @@ TEST_F(batch_test, DetachPlacesItsRunPastPendingRuns) {
     EXPECT_EQ(batch.ordinal(1), 3u);
 }
 
-TEST_F(batch_test, PendingInstancesCanBeReadAndModified) {
+TEST_F(BatchTest, PendingInstancesCanBeReadAndModified) {
     const auto ids = add({5.0, 5.0, 6.0});
     EXPECT_EQ(batch.read(0, "GAIN"), 5.0);
     EXPECT_EQ(batch.read(2, "GAIN"), 6.0);
@@ -170,7 +170,7 @@ TEST_F(batch_test, PendingInstancesCanBeReadAndModified) {
     EXPECT_EQ(batch.ordinal(3), 2u);
 }
 
-TEST_F(batch_test, CountAskedBeforeBreakDownIsRecountedAfter) {
+TEST_F(BatchTest, CountAskedBeforeBreakDownIsRecountedAfter) {
     add({1.0, 1.0, 2.0});
     EXPECT_EQ(batch.num_instances(), 0u);
     batch.break_down();
@@ -178,7 +178,7 @@ TEST_F(batch_test, CountAskedBeforeBreakDownIsRecountedAfter) {
     EXPECT_EQ(batch.num_instances(), 3u);
 }
 
-TEST_F(batch_test, UnknownIdsAndModelsAreRefused) {
+TEST_F(BatchTest, UnknownIdsAndModelsAreRefused) {
     const uint32_t deleted = add({4.0, 4.0})[1];
     batch.break_down();
     ASSERT_TRUE(batch.remove(deleted));
@@ -206,14 +206,14 @@ TEST_F(batch_test, UnknownIdsAndModelsAreRefused) {
     EXPECT_EQ(batch.add_model(), 1u);
 }
 
-TEST_F(batch_test, DeletingAModelTwiceFreesItsIndexOnce) {
+TEST_F(BatchTest, DeletingAModelTwiceFreesItsIndexOnce) {
     EXPECT_TRUE(batch.remove_model(model));
     EXPECT_FALSE(batch.remove_model(model));
     EXPECT_EQ(batch.add_model(), model);
     EXPECT_EQ(batch.add_model(), 1u);
 }
 
-TEST_F(batch_test, SecondCommitWithoutBeginChangesNothing) {
+TEST_F(BatchTest, SecondCommitWithoutBeginChangesNothing) {
     void* modifier = in_process_hooks().new_instance(batch.batch, &model);
     EXPECT_EQ(in_process_hooks().commit_instance(modifier), 0u);
     EXPECT_EQ(in_process_hooks().commit_instance(modifier), KORVI_NONE);
@@ -222,7 +222,7 @@ TEST_F(batch_test, SecondCommitWithoutBeginChangesNothing) {
     EXPECT_EQ(batch.num_instances(), 1u);
 }
 
-TEST_F(batch_test, RejectedInstanceKeepsItsIdUnset) {
+TEST_F(BatchTest, RejectedInstanceKeepsItsIdUnset) {
     probe_model::instance_outcome = setup_outcome::reject;
     void* modifier = in_process_hooks().new_instance(batch.batch, &model);
     EXPECT_EQ(in_process_hooks().commit_instance(modifier), KORVI_NONE);
@@ -235,7 +235,7 @@ TEST_F(batch_test, RejectedInstanceKeepsItsIdUnset) {
     EXPECT_FALSE(batch.remove(0));
 }
 
-TEST_F(batch_test, ModifyPathsKeepPlacesAndReportExisting) {
+TEST_F(BatchTest, ModifyPathsKeepPlacesAndReportExisting) {
     const hook_table& c = in_process_hooks();
     const auto is_existing = c.modifier<korvi_modifier_is_modifying_existing_fn>(KORVI_MODIFIER_IS_MODIFYING_EXISTING);
     add({2.0, 2.0});
@@ -264,11 +264,11 @@ struct failure_case {
 
 void PrintTo(const failure_case& c, std::ostream* out) { *out << c.name; }
 
-class commit_failure : public probe_test, public ::testing::WithParamInterface<failure_case> {};
+class CommitFailure : public probe_test, public ::testing::WithParamInterface<failure_case> {};
 
 // Every exception of a set-up becomes one error message carrying the instance's name; the commit
 // answers none and the name no longer prefixes later messages.
-TEST_P(commit_failure, BecomesAnErrorMessage) {
+TEST_P(CommitFailure, BecomesAnErrorMessage) {
     const hook_table& c = in_process_hooks();
     const std::string expected = std::string("x1 - ") + GetParam().text;
     for (const bool instance : {false, true}) {
@@ -288,13 +288,13 @@ TEST_P(commit_failure, BecomesAnErrorMessage) {
     EXPECT_EQ(batch.num_instances(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Exceptions, commit_failure,
+INSTANTIATE_TEST_SUITE_P(Exceptions, CommitFailure,
                          ::testing::Values(failure_case{"BadAlloc", setup_outcome::throw_bad_alloc, "memory allocation failed"},
                                            failure_case{"RuntimeError", setup_outcome::throw_runtime_error, "boom"},
                                            failure_case{"Int", setup_outcome::throw_int, "unknown error"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(batch_test, RejectedModelCardTakesNoIndex) {
+TEST_F(BatchTest, RejectedModelCardTakesNoIndex) {
     probe_model::model_outcome = setup_outcome::reject;
     EXPECT_EQ(batch.add_model(), KORVI_NONE);
     probe_model::model_outcome = setup_outcome::accept;

@@ -11,7 +11,7 @@ using korvi::multi_point_frame;
 using korvi::single_point_frame;
 
 // Kinds whose records no routine of this library fills: their bindings are checked directly.
-TEST(evaluation_records, CopyFlagAndPointCountAndBindTheJnCursor) {
+TEST(EvaluationRecords, CopyFlagAndPointCountAndBindTheJnCursor) {
     korvi_evaluation_frame host{};
     host.flag = 0x5A;
     host.point_count = 17;
@@ -34,7 +34,7 @@ TEST(evaluation_records, CopyFlagAndPointCountAndBindTheJnCursor) {
     EXPECT_EQ(&output.outputs, &single.outputs);
 }
 
-class probe_evaluation : public probe_test {
+class ProbeEvaluation : public probe_test {
 protected:
     void evaluate(uint32_t kind, probe_frame& frame) { frame.evaluate(batch.routine(kind), batch.batch); }
 
@@ -51,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(probe_evaluation, RunsOfTwoAndThreeMoveEveryUsedCursorByFiveMembers) {
+TEST_F(ProbeEvaluation, RunsOfTwoAndThreeMoveEveryUsedCursorByFiveMembers) {
     add({1.0, 2.0, 2.0, 1.0, 2.0});
     batch.break_down();
     const std::vector<double> voltages{1, 2, 3, 4, 5};
@@ -73,7 +73,7 @@ TEST_F(probe_evaluation, RunsOfTwoAndThreeMoveEveryUsedCursorByFiveMembers) {
 }
 
 // Both parts of the pseudo-transient record advance the very same frame fields.
-TEST_F(probe_evaluation, PseudoTransientPartsShareTheFrame) {
+TEST_F(ProbeEvaluation, PseudoTransientPartsShareTheFrame) {
     add({3.0, 3.0});
     batch.break_down();
     const std::vector<double> voltages{1, 2};
@@ -87,7 +87,7 @@ TEST_F(probe_evaluation, PseudoTransientPartsShareTheFrame) {
     }
 }
 
-TEST_F(probe_evaluation, EmptyAndPendingRunsAreNotEvaluated) {
+TEST_F(ProbeEvaluation, EmptyAndPendingRunsAreNotEvaluated) {
     add({1.0, 1.0, 2.0});
     batch.break_down();
     ASSERT_TRUE(batch.remove(2));
@@ -99,7 +99,7 @@ TEST_F(probe_evaluation, EmptyAndPendingRunsAreNotEvaluated) {
     expect_stamp(frame, 0, {1, 1}, voltages);
 }
 
-TEST_F(probe_evaluation, ModifyingOneMemberChangesItsWholeRun) {
+TEST_F(ProbeEvaluation, ModifyingOneMemberChangesItsWholeRun) {
     add({1.0, 1.0, 2.0});
     batch.break_down();
     ASSERT_EQ(batch.modify(1, {{"gain", 6.0}}), 1u);
@@ -109,7 +109,7 @@ TEST_F(probe_evaluation, ModifyingOneMemberChangesItsWholeRun) {
     expect_stamp(frame, 0, {6, 6, 2}, voltages);
 }
 
-TEST_F(probe_evaluation, UnservedKindAndEmptyBatchTouchNothing) {
+TEST_F(ProbeEvaluation, UnservedKindAndEmptyBatchTouchNothing) {
     add({1.0, 1.0});
     batch.break_down();
     probe_batch empty;
@@ -128,7 +128,7 @@ TEST_F(probe_evaluation, UnservedKindAndEmptyBatchTouchNothing) {
     }
 }
 
-TEST_F(probe_evaluation, OutputsOnlyForRequestedMembers) {
+TEST_F(ProbeEvaluation, OutputsOnlyForRequestedMembers) {
     const auto ids = add({1.0, 1.0, 1.0, 2.0});
     batch.break_down();
     const std::vector<double> voltages{1, 2, 3, 4};

@@ -76,7 +76,7 @@ public:
     bool no_query_8() const override { return note(8) != 0; }
 };
 
-TEST(hook_servers, EachKindServesItsEntriesAndNoMore) {
+TEST(HookServers, EachKindServesItsEntriesAndNoMore) {
     const uint32_t counts[] = {KORVI_STAMP_ENTRIES, KORVI_TOPOLOGY_ENTRIES, KORVI_BATCH_ENTRIES,
                                KORVI_MODIFIER_ENTRIES, KORVI_READER_ENTRIES};
     EXPECT_EQ((std::vector<uint32_t>(std::begin(counts), std::end(counts))),
@@ -111,7 +111,7 @@ void expect_forwarding(uint32_t kind, const call_log& log, void* object, const s
     }
 }
 
-TEST(hook_servers, ModifierEntriesReachTheirOperations) {
+TEST(HookServers, ModifierEntriesReachTheirOperations) {
     recording_modifier modifier;
     korvi::parameter_modifier_base* object = &modifier;
     const auto set_name = [](void* function, void* o) {
@@ -141,7 +141,7 @@ TEST(hook_servers, ModifierEntriesReachTheirOperations) {
         });
 }
 
-TEST(hook_servers, ReaderEntriesReachTheirOperations) {
+TEST(HookServers, ReaderEntriesReachTheirOperations) {
     recording_reader reader;
     korvi::parameter_reader_base* object = &reader;
     double real = 0.0;
@@ -161,7 +161,7 @@ TEST(hook_servers, ReaderEntriesReachTheirOperations) {
     EXPECT_STREQ(text, "text");
 }
 
-TEST(hook_servers, SetHostCallbackAnswersThePreviousParentHandle) {
+TEST(HookServers, SetHostCallbackAnswersThePreviousParentHandle) {
     probe_batch batch;
     void* object = static_cast<korvi::device_batch_base*>(&batch);
     const auto set = reinterpret_cast<korvi_batch_set_host_callback_fn>(hook_server(KORVI_HOOK_BATCH, 16));
@@ -170,7 +170,7 @@ TEST(hook_servers, SetHostCallbackAnswersThePreviousParentHandle) {
     EXPECT_EQ(set(object, KORVI_CB_PARENT_HANDLE, reinterpret_cast<void*>(0x5678)), first);
 }
 
-TEST(hook_servers, TopologyStampAtTerminalsAndConstants) {
+TEST(HookServers, TopologyStampAtTerminalsAndConstants) {
     const korvi::topology_base* topology = &korvi::topology<korvi::svpwm, 0>::instance();
     void* object = const_cast<korvi::topology_base*>(topology);
     const auto stamp_at = reinterpret_cast<korvi_topology_stamp_at_fn>(hook_server(KORVI_HOOK_TOPOLOGY, 19));
