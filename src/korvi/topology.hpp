@@ -10,7 +10,6 @@
 namespace korvi {
 
 inline constexpr uint32_t num_stamps = 8;
-inline constexpr uint32_t num_item_kinds = 8;
 
 enum item_kind : uint32_t {
     item_nodes = 0,
@@ -22,30 +21,50 @@ enum item_kind : uint32_t {
 
 // One stamp in row-compressed form. Lists without elements are null.
 struct stamp_table {
-    uint32_t num_rows;
-    uint32_t num_entries;
-    uint32_t num_columns;
-    uint32_t num_groups;
-    const uint32_t* groups;
-    const uint32_t* row_starts;  // num_rows + 1 values
-    const uint32_t* columns;
-    const uint32_t* entry_codes;
+    uint32_t num_rows = 0;
+    uint32_t num_entries = 0;
+    uint32_t num_columns = 0;
+    uint32_t num_groups = 0;
+    const uint32_t* groups = nullptr;
+    const uint32_t* row_starts = nullptr;  // num_rows + 1 values
+    const uint32_t* columns = nullptr;
+    const uint32_t* entry_codes = nullptr;
+};
+
+// How many items of each kind one instance has; kinds 3, 4 and 7 are always empty.
+struct item_counts {
+    uint32_t nodes = 0;
+    uint32_t unknowns = 0;
+    uint32_t sources = 0;
+    uint32_t parameters = 0;
+    uint32_t outputs = 0;
+
+    constexpr uint32_t of_kind(uint32_t kind) const {
+        switch (kind) {
+            case item_nodes: return nodes;
+            case item_unknowns: return unknowns;
+            case item_sources: return sources;
+            case item_parameters: return parameters;
+            case item_outputs: return outputs;
+            default: return 0;
+        }
+    }
 };
 
 struct topology_table {
-    std::array<uint32_t, num_item_kinds> header;  // counts by item kind
-    uint32_t num_equations;
-    const char* const* node_names;
-    const char* const* unknown_names;
-    const char* const* source_names;
-    const char* const* equation_names[2];
-    const char* const* tolerance_names;
-    const char* const* parameter_names;
-    const char* const* output_names;
-    const uint32_t* unknown_codes[2];
-    const uint32_t* unknown_terminals;  // two node indices per internal unknown, or null
-    uint32_t find_unknown_miss;         // the answer of find_unknown when no name matches
-    std::array<stamp_table, num_stamps> stamps;
+    item_counts counts;
+    uint32_t num_equations = 0;
+    const char* const* node_names = nullptr;
+    const char* const* unknown_names = nullptr;
+    const char* const* source_names = nullptr;
+    const char* const* equation_names[2] = {nullptr, nullptr};
+    const char* const* tolerance_names = nullptr;
+    const char* const* parameter_names = nullptr;
+    const char* const* output_names = nullptr;
+    const uint32_t* unknown_codes[2] = {nullptr, nullptr};
+    const uint32_t* unknown_terminals = nullptr;  // two node indices per internal unknown, or null
+    uint32_t find_unknown_miss = 0;               // the answer of find_unknown when no name matches
+    std::array<stamp_table, num_stamps> stamps{};
 };
 
 // The virtual operations of a stamp, in the order hosts call them by position.
@@ -146,15 +165,15 @@ public:
         return the_topology;
     }
 
-    uint32_t header_count(uint32_t kind) const override { return kind < num_item_kinds ? table().header[kind] : 0; }
-    uint32_t num_unknowns() const override { return table().header[item_unknowns]; }
-    uint32_t num_sources() const override { return table().header[item_sources]; }
-    uint32_t num_nodes() const override { return table().header[item_nodes]; }
+    uint32_t header_count(uint32_t kind) const override { return table().counts.of_kind(kind); }
+    uint32_t num_unknowns() const override { return table().counts.unknowns; }
+    uint32_t num_sources() const override { return table().counts.sources; }
+    uint32_t num_nodes() const override { return table().counts.nodes; }
     uint32_t num_equations() const override { return table().num_equations; }
     uint32_t count_kind3() const override { return 0; }
     uint32_t count_kind4() const override { return 0; }
-    uint32_t num_parameters() const override { return table().header[item_parameters]; }
-    uint32_t num_outputs() const override { return table().header[item_outputs]; }
+    uint32_t num_parameters() const override { return table().counts.parameters; }
+    uint32_t num_outputs() const override { return table().counts.outputs; }
     uint32_t count_kind7() const override { return 0; }
     uint32_t unknown_code(uint32_t i, uint32_t j) const override {
         const uint32_t* codes = j < 2 ? table().unknown_codes[j] : nullptr;

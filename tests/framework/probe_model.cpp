@@ -6,7 +6,6 @@
 namespace korvi_test {
 
 using korvi::instance_run;
-using korvi::stamp_table;
 using record = korvi::instance_parameters<probe_model>;
 
 namespace {
@@ -35,28 +34,34 @@ constexpr uint32_t node_group[] = {korvi::item_nodes};
 constexpr uint32_t jn_group[] = {3};
 
 constexpr korvi::topology_table table{
-    {2, 1, 1, 0, 0, 1, 2, 0},
-    1,
-    node_names,
-    unknown_names,
-    source_names,
-    {equation_names, second_equation_names},
-    tolerance_names,
-    korvi::parameter_table<record>::names.data(),
-    output_names,
-    {codes, second_codes},
-    terminals,
-    1,
-    {
-        stamp_table{1, 1, 1, 0, nullptr, one_entry, column_0, zero_codes},
-        stamp_table{1, 1, 1, 0, nullptr, one_entry, column_0, zero_codes},
-        stamp_table{1, 2, 2, 2, unknown_source_groups, two_entries, columns_0_1, zero_codes},
-        stamp_table{1, 2, 2, 1, node_group, two_entries, columns_0_1, zero_codes},
-        stamp_table{1, 1, 2, 2, unknown_source_groups, one_entry, column_1, zero_codes},
-        stamp_table{1, 2, 2, 1, node_group, two_entries, columns_0_1, zero_codes},
-        stamp_table{1, 0, 0, 1, jn_group, no_entries, nullptr, nullptr},
-        stamp_table{0, 0, 0, 1, jn_group, no_rows, nullptr, nullptr},
-    },
+    .counts = {.nodes = 2, .unknowns = 1, .sources = 1, .parameters = 1, .outputs = 2},
+    .num_equations = 1,
+    .node_names = node_names,
+    .unknown_names = unknown_names,
+    .source_names = source_names,
+    .equation_names = {equation_names, second_equation_names},
+    .tolerance_names = tolerance_names,
+    .parameter_names = korvi::parameter_table<record>::names.data(),
+    .output_names = output_names,
+    .unknown_codes = {codes, second_codes},
+    .unknown_terminals = terminals,
+    .find_unknown_miss = 1,
+    .stamps = {{
+        {.num_rows = 1, .num_entries = 1, .num_columns = 1, .row_starts = one_entry, .columns = column_0,
+         .entry_codes = zero_codes},
+        {.num_rows = 1, .num_entries = 1, .num_columns = 1, .row_starts = one_entry, .columns = column_0,
+         .entry_codes = zero_codes},
+        {.num_rows = 1, .num_entries = 2, .num_columns = 2, .num_groups = 2, .groups = unknown_source_groups,
+         .row_starts = two_entries, .columns = columns_0_1, .entry_codes = zero_codes},
+        {.num_rows = 1, .num_entries = 2, .num_columns = 2, .num_groups = 1, .groups = node_group,
+         .row_starts = two_entries, .columns = columns_0_1, .entry_codes = zero_codes},
+        {.num_rows = 1, .num_entries = 1, .num_columns = 2, .num_groups = 2, .groups = unknown_source_groups,
+         .row_starts = one_entry, .columns = column_1, .entry_codes = zero_codes},
+        {.num_rows = 1, .num_entries = 2, .num_columns = 2, .num_groups = 1, .groups = node_group,
+         .row_starts = two_entries, .columns = columns_0_1, .entry_codes = zero_codes},
+        {.num_rows = 1, .num_groups = 1, .groups = jn_group, .row_starts = no_entries},
+        {.num_groups = 1, .groups = jn_group, .row_starts = no_rows},
+    }},
 };
 
 uint32_t run_setup(setup_outcome outcome) {

@@ -1,6 +1,6 @@
 #pragma once
-// Every parameter of the four models: the record fields in the order the host sees them, their keys
-// and their defaults. Every real is kept as a double; no parameter has a range.
+// Every parameter of the four models: the record fields with their defaults, and one row per
+// parameter in the order the host sees them. Every real is kept as a double; no parameter has a range.
 #include <array>
 #include <cfloat>
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "korvi/model_types.hpp"
 #include "korvi/parameters/parameter_descriptor.hpp"
+#include "korvi/parameters/parameter_rows.hpp"
 
 namespace korvi {
 
@@ -80,72 +81,90 @@ struct instance_parameters<svpwm> {
     double dead_time_igbt = 0.001;
 };
 
-// The real fields every I/Q source has, followed by the model's own.
-template <class R, size_t N>
-constexpr std::array<real_field<R>, 18 + N> iq_real_fields(const std::array<real_field<R>, N>& own) {
-    const std::array<real_field<R>, 18> common{{
-        {"M", &R::M}, {"FB", &R::Fb}, {"SEED", &R::seed}, {"UPCHOICE", &R::upChoice},
-        {"UPFACTOR", &R::upfactor}, {"FILTCHOICE", &R::filtChoice}, {"NTAPS", &R::nTaps},
-        {"ROLLOFF", &R::rollOff}, {"NORMALIZESCHEME", &R::normalizeScheme}, {"BT", &R::BT},
-        {"FC", &R::fc}, {"TD", &R::td}, {"V0", &R::V0}, {"V", &R::V}, {"VA", &R::VA},
-        {"ALPHA", &R::ALPHA}, {"THETA", &R::THETA}, {"NOISEFILE", &R::noisefile},
-    }};
-    std::array<real_field<R>, 18 + N> all{};
-    for (size_t i = 0; i < 18; ++i) all[i] = common[i];
-    for (size_t i = 0; i < N; ++i) all[18 + i] = own[i];
-    return all;
-}
+// The rows the three I/Q sources share, in the groups between which each model puts its own.
+template <class R>
+inline constexpr std::array iq_alphabet_rows{
+    parameter_row<R>{"M", &R::M},    // symbols in the alphabet
+    parameter_row<R>{"Fb", &R::Fb},  // bit/s
+};
 
 template <class R>
-struct iq_parameter_table {
-    static constexpr std::array<text_field<R>, 3> texts{{
-        {"BITLIST", &R::bitlist}, {"BITFILE", &R::bitfile}, {"FUNDNAME", &R::fundname}}};
-    static constexpr std::array<real_vector_field<R>, 1> real_vectors{{{"NOISEVEC", &R::noisevec}}};
-    static constexpr std::array<text_vector_field<R>, 0> text_vectors{};
-    static constexpr std::array<range_entry, 0> ranges{};
+inline constexpr std::array iq_bit_source_rows{
+    parameter_row<R>{"seed", &R::seed},        // of the random bit source
+    parameter_row<R>{"bitlist", &R::bitlist},  // "#" followed by one 0 or 1 per bit
+    parameter_row<R>{"bitfile", &R::bitfile},  // path of a bit file
+};
+
+template <class R>
+inline constexpr std::array iq_upsampling_rows{
+    parameter_row<R>{"upChoice", &R::upChoice},  // 0 hold, 1 zero-stuffing
+    parameter_row<R>{"upfactor", &R::upfactor},  // samples per symbol
+};
+
+template <class R>
+inline constexpr std::array iq_filter_rows{
+    parameter_row<R>{"filtChoice", &R::filtChoice},  // 1 to 5: the pulse-shaping design
+    parameter_row<R>{"nTaps", &R::nTaps},            // taps
+};
+
+// From fc on, the values pass unchanged to the host's source, which gives them their meaning.
+template <class R>
+inline constexpr std::array iq_shape_and_pass_through_rows{
+    parameter_row<R>{"rollOff", &R::rollOff},                  // of the raised-cosine spectra, no unit
+    parameter_row<R>{"normalizeScheme", &R::normalizeScheme},  // kept in the filter parameters, no effect
+    parameter_row<R>{"BT", &R::BT},                            // bandwidth-time product of the Gaussian pulse
+    parameter_row<R>{"fc", &R::fc},                            // Hz
+    parameter_row<R>{"td", &R::td},                            // s
+    parameter_row<R>{"V0", &R::V0},                            // V
+    parameter_row<R>{"V", &R::V},                              // V
+    parameter_row<R>{"VA", &R::VA},                            // V; accepted, never passed on
+    parameter_row<R>{"ALPHA", &R::ALPHA},
+    parameter_row<R>{"THETA", &R::THETA},
+    parameter_row<R>{"noisefile", &R::noisefile},  // a real despite its name
+    parameter_row<R>{"noisevec", &R::noisevec},
+    parameter_row<R>{"fundname", &R::fundname},
+    parameter_row<R>{"tone", &R::tone},
+};
+
+template <class R>
+using own_row = std::array<parameter_row<R>, 1>;
+
+using cpm_record = instance_parameters<cpm_iq_source>;
+inline constexpr auto cpm_iq_source_rows =
+    join_rows(iq_alphabet_rows<cpm_record>, iq_bit_source_rows<cpm_record>, iq_upsampling_rows<cpm_record>,
+              iq_filter_rows<cpm_record>,
+              own_row<cpm_record>{{{"freq_deviation", &cpm_record::freq_deviation}}},  // Hz
+              iq_shape_and_pass_through_rows<cpm_record>);
+
+using psk_record = instance_parameters<psk_iq_source>;
+inline constexpr auto psk_iq_source_rows =
+    join_rows(iq_alphabet_rows<psk_record>, iq_bit_source_rows<psk_record>,
+              own_row<psk_record>{{{"offset_phase", &psk_record::offset_phase}}},  // rad
+              iq_upsampling_rows<psk_record>,
+              own_row<psk_record>{{{"symFrac", &psk_record::symFrac}}},  // Q delay, fraction of a symbol
+              iq_filter_rows<psk_record>, iq_shape_and_pass_through_rows<psk_record>);
+
+using qam_record = instance_parameters<qam_iq_source>;
+inline constexpr auto qam_iq_source_rows =
+    join_rows(iq_alphabet_rows<qam_record>,
+              own_row<qam_record>{{{"d", &qam_record::d}}},  // spacing of the I and Q levels
+              iq_bit_source_rows<qam_record>, iq_upsampling_rows<qam_record>, iq_filter_rows<qam_record>,
+              iq_shape_and_pass_through_rows<qam_record>);
+
+using svpwm_record = instance_parameters<svpwm>;
+inline constexpr std::array svpwm_rows{
+    parameter_row<svpwm_record>{"vout_mag", &svpwm_record::vout_mag},              // V, gate level of a switch on
+    parameter_row<svpwm_record>{"pwm_freq", &svpwm_record::pwm_freq},              // Hz
+    parameter_row<svpwm_record>{"dead_time_igbt", &svpwm_record::dead_time_igbt},  // s
 };
 
 template <>
-struct parameter_table<instance_parameters<cpm_iq_source>> : iq_parameter_table<instance_parameters<cpm_iq_source>> {
-    using R = instance_parameters<cpm_iq_source>;
-    static constexpr auto reals = iq_real_fields<R, 2>({{{"FREQ_DEVIATION", &R::freq_deviation}, {"TONE", &R::tone}}});
-    static constexpr std::array<const char*, 24> names{
-        "M", "Fb", "seed", "bitlist", "bitfile", "upChoice", "upfactor", "filtChoice", "nTaps",
-        "freq_deviation", "rollOff", "normalizeScheme", "BT", "fc", "td", "V0", "V", "VA", "ALPHA",
-        "THETA", "noisefile", "noisevec", "fundname", "tone"};
-};
-
+struct parameter_table<cpm_record> : parameter_rows<cpm_record, cpm_iq_source_rows> {};
 template <>
-struct parameter_table<instance_parameters<psk_iq_source>> : iq_parameter_table<instance_parameters<psk_iq_source>> {
-    using R = instance_parameters<psk_iq_source>;
-    static constexpr auto reals = iq_real_fields<R, 3>(
-        {{{"OFFSET_PHASE", &R::offset_phase}, {"SYMFRAC", &R::symFrac}, {"TONE", &R::tone}}});
-    static constexpr std::array<const char*, 25> names{
-        "M", "Fb", "seed", "bitlist", "bitfile", "offset_phase", "upChoice", "upfactor", "symFrac",
-        "filtChoice", "nTaps", "rollOff", "normalizeScheme", "BT", "fc", "td", "V0", "V", "VA", "ALPHA",
-        "THETA", "noisefile", "noisevec", "fundname", "tone"};
-};
-
+struct parameter_table<psk_record> : parameter_rows<psk_record, psk_iq_source_rows> {};
 template <>
-struct parameter_table<instance_parameters<qam_iq_source>> : iq_parameter_table<instance_parameters<qam_iq_source>> {
-    using R = instance_parameters<qam_iq_source>;
-    static constexpr auto reals = iq_real_fields<R, 2>({{{"D", &R::d}, {"TONE", &R::tone}}});
-    static constexpr std::array<const char*, 24> names{
-        "M", "Fb", "d", "seed", "bitlist", "bitfile", "upChoice", "upfactor", "filtChoice", "nTaps",
-        "rollOff", "normalizeScheme", "BT", "fc", "td", "V0", "V", "VA", "ALPHA", "THETA", "noisefile",
-        "noisevec", "fundname", "tone"};
-};
-
+struct parameter_table<qam_record> : parameter_rows<qam_record, qam_iq_source_rows> {};
 template <>
-struct parameter_table<instance_parameters<svpwm>> {
-    using R = instance_parameters<svpwm>;
-    static constexpr std::array<real_field<R>, 3> reals{{
-        {"VOUT_MAG", &R::vout_mag}, {"PWM_FREQ", &R::pwm_freq}, {"DEAD_TIME_IGBT", &R::dead_time_igbt}}};
-    static constexpr std::array<text_field<R>, 0> texts{};
-    static constexpr std::array<real_vector_field<R>, 0> real_vectors{};
-    static constexpr std::array<text_vector_field<R>, 0> text_vectors{};
-    static constexpr std::array<range_entry, 0> ranges{};
-    static constexpr std::array<const char*, 3> names{"vout_mag", "pwm_freq", "dead_time_igbt"};
-};
+struct parameter_table<svpwm_record> : parameter_rows<svpwm_record, svpwm_rows> {};
 
 }  // namespace korvi

@@ -20,28 +20,21 @@ inline constexpr uint32_t iq_jn_group[] = {3};
 
 // No rows and no entries in any stamp; the widths follow from the column groups over empty kinds.
 inline constexpr stamp_table iq_stamp(uint32_t columns, uint32_t num_groups, const uint32_t* groups) {
-    return stamp_table{0, 0, columns, num_groups, groups, iq_single_row_start, nullptr, nullptr};
+    return stamp_table{.num_columns = columns, .num_groups = num_groups, .groups = groups,
+                       .row_starts = iq_single_row_start};
 }
 
 template <class M>
 const topology_table& iq_topology_table() {
     static constexpr auto& names = parameter_table<instance_parameters<M>>::names;
     static constexpr topology_table table{
-        {2, 0, 0, 0, 0, static_cast<uint32_t>(names.size()), 0, 0},
-        0,
-        iq_node_names,
-        nullptr,
-        nullptr,
-        {nullptr, nullptr},
-        nullptr,
-        names.data(),
-        nullptr,
-        {nullptr, nullptr},
-        nullptr,
-        1,  // hosts ask find_unknown of an I/Q source and get 1 for every name
-        {iq_stamp(1, 0, nullptr), iq_stamp(1, 0, nullptr), iq_stamp(0, 2, iq_unknown_source_groups),
-         iq_stamp(2, 1, iq_node_group), iq_stamp(0, 2, iq_unknown_source_groups), iq_stamp(2, 1, iq_node_group),
-         iq_stamp(0, 1, iq_jn_group), iq_stamp(0, 1, iq_jn_group)},
+        .counts = {.nodes = 2, .parameters = static_cast<uint32_t>(names.size())},
+        .node_names = iq_node_names,
+        .parameter_names = names.data(),
+        .find_unknown_miss = 1,  // hosts ask find_unknown of an I/Q source and get 1 for every name
+        .stamps = {iq_stamp(1, 0, nullptr), iq_stamp(1, 0, nullptr), iq_stamp(0, 2, iq_unknown_source_groups),
+                   iq_stamp(2, 1, iq_node_group), iq_stamp(0, 2, iq_unknown_source_groups),
+                   iq_stamp(2, 1, iq_node_group), iq_stamp(0, 1, iq_jn_group), iq_stamp(0, 1, iq_jn_group)},
     };
     return table;
 }

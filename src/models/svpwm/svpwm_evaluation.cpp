@@ -15,7 +15,7 @@ constexpr uint32_t rows = svpwm::num_unknowns;
 constexpr uint32_t node_derivative_entries = rows * svpwm::entries_per_row_of_node_derivatives;
 constexpr uint32_t stride = svpwm::index_record_length;
 
-enum node : uint32_t { vap, vam, vbp, vbm, vcp, vcm, vdcp, vdcm, t1, t1n, vtrp = 20, vtrm = 21 };
+using enum svpwm::node;
 
 // Node voltages of one member at one point, read through a per-node accessor.
 template <class Voltage>
@@ -39,7 +39,7 @@ void write_full_member(const instance_parameters<svpwm>& parameters, const svpwm
     const svpwm_law_results law = evaluate_svpwm_law(law_inputs(parameters, v, true), period);
     const double flat = lambda * 0.0;
     for (uint32_t k = 0; k < rows; ++k) {
-        const uint32_t plus = t1 + 2 * k;
+        const uint32_t plus = svpwm::gate_terminal(k);
         write(0, k, law.gate[k] * lambda + (v(plus + 1) - v(plus)));
         write(1, k, law.gate[k]);
         const uint32_t row = k * svpwm::entries_per_row_of_node_derivatives;
@@ -91,7 +91,7 @@ void single_point_rhs(const batch_type& batch, Record& record, const uint32_t* i
             const svpwm_law_results law = evaluate_svpwm_law(law_inputs(run.parameters, v, true), period);
             double* values = record.values + rows * m;
             for (uint32_t k = 0; k < rows; ++k) {
-                const uint32_t plus = t1 + 2 * k;
+                const uint32_t plus = svpwm::gate_terminal(k);
                 values[k] = law.gate[k] * lambda + (v(plus + 1) - v(plus));
             }
         }

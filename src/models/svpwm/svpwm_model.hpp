@@ -13,16 +13,33 @@ namespace korvi {
 
 struct svpwm {
     static constexpr const char* name = "svpwm";
-    static constexpr uint32_t num_nodes = 22;
-    static constexpr uint32_t num_unknowns = 6;
-    static constexpr uint32_t num_sources = 2;
+
+    // The terminals in the host's numbering: differential phase references a, b, c, the bus, the six
+    // gate pairs and the carrier.
+    enum node : uint32_t {
+        vap, vam, vbp, vbm, vcp, vcm,
+        vdcp, vdcm,
+        t1, t1n, t2, t2n, t3, t3n, t4, t4n, t5, t5n, t6, t6n,
+        vtrp, vtrm,
+        node_count
+    };
+    static constexpr uint32_t num_gates = 6;
+    // Gate k (0 to 5) drives from its terminal t<k+1> to the next one, t<k+1>n.
+    static constexpr uint32_t gate_terminal(uint32_t k) { return t1 + 2 * k; }
+    // The nodes every gate row reads: the references and the bus, before the first gate pair.
+    static constexpr uint32_t num_sensed_nodes = t1;
+
+    static constexpr uint32_t num_nodes = node_count;
+    static constexpr uint32_t num_unknowns = num_gates;  // the gate-source currents b1..b6
+    static constexpr uint32_t num_sources = 2;           // lambda, time
     static constexpr uint32_t num_outputs = 18;
-    // Per member: 6 internal unknowns, the sources lambda and time, then the 22 nodes.
+    // Per member: the internal unknowns, the sources lambda and time, then the nodes.
     static constexpr uint32_t index_record_length = num_unknowns + num_sources + num_nodes;
-    static constexpr uint32_t lambda_index = 6;
-    static constexpr uint32_t time_index = 7;
-    static constexpr uint32_t first_node_index = 8;
-    static constexpr uint32_t entries_per_row_of_node_derivatives = 12;
+    static constexpr uint32_t lambda_index = num_unknowns;
+    static constexpr uint32_t time_index = num_unknowns + 1;
+    static constexpr uint32_t first_node_index = num_unknowns + num_sources;
+    // A row of stamp 3: the sensed nodes, the row's gate pair and the carrier pair.
+    static constexpr uint32_t entries_per_row_of_node_derivatives = num_sensed_nodes + 2 + 2;
 
     static const korvi::topology_table& topology_table();
     static const evaluation_table& evaluation();
