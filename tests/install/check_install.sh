@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix, moves the prefix, builds a plain C host against it through
-# find_package and through pkg-config, runs both, then runs the installed korvi-host with figures.
-# Usage: check_install.sh BUILD_DIR SOURCE_DIR C_COMPILER "C_FLAGS" "LINKER_FLAGS"
+# Installs the build into a temporary prefix (or unpacks its Debian package there), moves the prefix,
+# builds a plain C host against it through find_package and through pkg-config, runs both, then runs the
+# installed korvi-host with figures.
+# Usage: check_install.sh [--deb PACKAGE] BUILD_DIR SOURCE_DIR C_COMPILER "C_FLAGS" "LINKER_FLAGS"
 set -euo pipefail
+package=
+if [ "$1" = --deb ]; then package=$2; shift 2; fi
 build=$1 source=$2 cc=$3 cflags=$4 ldflags=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake --install "$build" --prefix "$work/staged" >/dev/null
-mv "$work/staged" "$work/prefix"
+if [ -n "$package" ]; then
+  dpkg-deb -x "$package" "$work/root"
+  mv "$work/root/usr" "$work/prefix"
+else
+  cmake --install "$build" --prefix "$work/staged" >/dev/null
+  mv "$work/staged" "$work/prefix"
+fi
 prefix=$work/prefix
 expected=$(printf '%s\n' cpm_iq_source psk_iq_source qam_iq_source svpwm)
 
