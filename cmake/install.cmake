@@ -27,9 +27,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/korvi_models.pc.in ${PROJECT_BINARY_DIR
 install(FILES ${PROJECT_BINARY_DIR}/korvi_models.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 if(TARGET korvi-host)
-  # korvi-host dlopens the library by name; its run path leads the loader to the installed one.
-  file(RELATIVE_PATH korvi_bin_to_lib /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
-  set_target_properties(korvi-host PROPERTIES INSTALL_RPATH "$ORIGIN/${korvi_bin_to_lib}")
+  # korvi-host finds the library and the figure script from its own place in the prefix.
   install(TARGETS korvi-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/host/plot_results.py DESTINATION ${KORVI_HOST_DATA_DIR})
 endif()
