@@ -16,7 +16,8 @@ const char* usage_text() {
            "  --quiet         show only errors\n"
            "  --verbose       show every library message, information included\n"
            "  --library PATH  the model library; default: next to korvi-host, then ../src relative\n"
-           "                  to it, then libkorvi_models.so through the dynamic loader\n"
+           "                  to it, then the library folder of its install prefix, then\n"
+           "                  libkorvi_models.so through the dynamic loader\n"
            "  --help          show this text\n";
 }
 

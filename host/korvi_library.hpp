@@ -93,7 +93,8 @@ private:
 };
 
 // Where the library is looked for when --library is not given: next to the executable, then in
-// ../src relative to it, then by name through the loader.
+// ../src relative to it (the build tree), then in the library folder of its install prefix, then by
+// name through the loader.
 std::string default_library_path();
 
 }  // namespace korvi_host

@@ -20,11 +20,12 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
+// Beside the executable in the build tree, in the data folder of the prefix once installed.
 std::filesystem::path script_path() {
     std::error_code error;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error && std::filesystem::exists(exe.parent_path() / "plot_results.py")) return exe.parent_path() / "plot_results.py";
-    return std::filesystem::path(KORVI_HOST_SOURCE_DIR) / "plot_results.py";
+    const auto exe_dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    if (!error && std::filesystem::exists(exe_dir / "plot_results.py")) return exe_dir / "plot_results.py";
+    return (exe_dir / KORVI_HOST_SCRIPT_FROM_BIN / "plot_results.py").lexically_normal();
 }
 
 }  // namespace

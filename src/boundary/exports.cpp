@@ -44,6 +44,8 @@ KORVI_EXPORT void* get_library_hook_server(uint32_t kind, uint32_t index) { retu
 
 KORVI_EXPORT uint32_t get_version(void) { return KORVI_VERSION; }
 
+// Both answers are fixed by the host interface, not read from this build: a debug or sanitizer build
+// answers "Release" too, and the library g++ builds answers "msvc".
 KORVI_EXPORT const char* get_build_type(void) { return "Release"; }
 
 KORVI_EXPORT const char* get_compiler_name(void) { return "msvc"; }
