@@ -14,8 +14,8 @@ const char* const missing_bit_file = "Bitfile($1) not found.";
 std::string status_problem(int32_t status, const std::string& model, const std::string& name, const char* given,
                            bool known) {
     if (!known) return "model " + model + " has no parameter " + name;
-    if (status == -2) return "parameter " + name + " of " + model + " takes a number, not a text";
-    if (status == 0) return "parameter " + name + " was ignored by " + model;
+    if (status == KORVI_STATUS_NOT_VALID) return "parameter " + name + " of " + model + " takes a number, not a text";
+    if (status == KORVI_STATUS_IGNORED) return "parameter " + name + " was ignored by " + model;
     return "parameter " + name + " of " + model + " does not take " + given;
 }
 
@@ -68,7 +68,7 @@ void device_batch::set_parameter(void* modifier, const model_instance& instance,
     const modifier_hooks& m = library_.modifier;
     const char* name = p.name.c_str();
     auto check = [&](int32_t status, const char* given) {
-        if (status == 1) return;
+        if (status == KORVI_STATUS_ACCEPTED) return;
         bool known = m.has_parameter(modifier, name) == 1;
         throw netlist_error(instance.line, instance.name + ": " + status_problem(status, model_, p.name, given, known));
     };
@@ -108,7 +108,7 @@ uint32_t device_batch::commit_instance(const model_instance& instance, element_s
     return id;
 }
 
-void device_batch::break_down() { library_.batch.notify(batch_, 1, ""); }
+void device_batch::break_down() { library_.batch.notify(batch_, KORVI_EVENT_BREAK_DOWN, ""); }
 
 std::vector<uint32_t> device_batch::traversal_order() const {
     std::vector<uint32_t> order = instances_;

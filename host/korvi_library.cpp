@@ -46,7 +46,7 @@ korvi_library::korvi_library(const std::string& path) : path_(path) {
     // on the whole table.
     const uint32_t entries[] = {KORVI_STAMP_ENTRIES, KORVI_TOPOLOGY_ENTRIES, KORVI_BATCH_ENTRIES,
                                 KORVI_MODIFIER_ENTRIES, KORVI_READER_ENTRIES};
-    for (uint32_t kind = 0; kind < 5; ++kind)
+    for (uint32_t kind = 0; kind < KORVI_HOOK_KIND_COUNT; ++kind)
         for (uint32_t index = 0; index < entries[kind]; ++index) hook(kind, index);
 
     take(stamp.num_rows, hook(KORVI_HOOK_STAMP, KORVI_STAMP_NUM_ROWS));

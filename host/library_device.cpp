@@ -8,15 +8,22 @@
 namespace korvi_host {
 namespace {
 
+constexpr uint32_t bit(uint32_t stamp) { return 1u << stamp; }
+
+constexpr uint32_t static_stamps = bit(KORVI_STAMP_VALUES) | bit(KORVI_STAMP_UNKNOWN_DERIVATIVES) |
+                                   bit(KORVI_STAMP_NODE_DERIVATIVES);
+constexpr uint32_t dynamic_stamps = bit(KORVI_STAMP_DYNAMIC_VALUES) | bit(KORVI_STAMP_DYNAMIC_UNKNOWN_DERIVATIVES) |
+                                    bit(KORVI_STAMP_DYNAMIC_NODE_DERIVATIVES);
+
 // The stamps each evaluation kind writes (bit k for stamp k).
 uint32_t stamps_written(uint32_t kind) {
     switch (kind) {
         case KORVI_EVAL_OP_NO_DIFF_T:
-        case KORVI_EVAL_NO_DIFF_T: return 0b1101;
-        case KORVI_EVAL_NO_DIFF_T_RHS: return 0b1;
-        case KORVI_EVAL_SINGLE_TIME_DOMAIN_RHS: return 0b11;
+        case KORVI_EVAL_NO_DIFF_T: return static_stamps;
+        case KORVI_EVAL_NO_DIFF_T_RHS: return bit(KORVI_STAMP_VALUES);
+        case KORVI_EVAL_SINGLE_TIME_DOMAIN_RHS: return bit(KORVI_STAMP_VALUES) | bit(KORVI_STAMP_DYNAMIC_VALUES);
         case KORVI_EVAL_SINGLE_TIME_DOMAIN:
-        case KORVI_EVAL_PSEUDO_TRANSIENT: return 0b111111;
+        case KORVI_EVAL_PSEUDO_TRANSIENT: return static_stamps | dynamic_stamps;
         default: return 0;
     }
 }
@@ -67,7 +74,7 @@ void library_device::build_targets() {
                         auto [kind, index] = t.column_item(k, s.columns[e]);
                         auto position = t.record_position(kind, index);
                         // A derivative by a source moves no unknown of the circuit.
-                        if (!position || kind == item_source) into.row = 0;
+                        if (!position || kind == KORVI_ITEM_SOURCES) into.row = 0;
                         else into.column = record[*position];
                     }
                     targets_[k].push_back(into);
@@ -106,15 +113,19 @@ void library_device::evaluate(uint32_t kind, const std::vector<double>& solution
 void library_device::load(const std::vector<double>& x, const point_context& at, system_load& into) {
     uint32_t kind = at.transient ? transient_kind_ : static_kind_;
     evaluate(kind, x, at);
-    bool dynamic = (stamps_written(kind) & 0b10) && at.step > 0.0 && !previous_charges_.empty();
-    for (std::size_t e = 0; e < targets_[0].size(); ++e) into.add_residual(targets_[0][e].row, values_[0][e]);
-    for (uint32_t k : {2u, 3u})
+    bool dynamic =
+        (stamps_written(kind) & bit(KORVI_STAMP_DYNAMIC_VALUES)) && at.step > 0.0 && !previous_charges_.empty();
+    const auto& values = values_[KORVI_STAMP_VALUES];
+    const auto& charges = values_[KORVI_STAMP_DYNAMIC_VALUES];
+    for (std::size_t e = 0; e < targets_[KORVI_STAMP_VALUES].size(); ++e)
+        into.add_residual(targets_[KORVI_STAMP_VALUES][e].row, values[e]);
+    for (uint32_t k : {KORVI_STAMP_UNKNOWN_DERIVATIVES, KORVI_STAMP_NODE_DERIVATIVES})
         for (std::size_t e = 0; e < targets_[k].size(); ++e)
             into.add_jacobian(targets_[k][e].row, targets_[k][e].column, values_[k][e]);
     if (dynamic) {
-        for (std::size_t e = 0; e < targets_[1].size(); ++e)
-            into.add_residual(targets_[1][e].row, (values_[1][e] - previous_charges_[e]) / at.step);
-        for (uint32_t k : {4u, 5u})
+        for (std::size_t e = 0; e < targets_[KORVI_STAMP_DYNAMIC_VALUES].size(); ++e)
+            into.add_residual(targets_[KORVI_STAMP_DYNAMIC_VALUES][e].row, (charges[e] - previous_charges_[e]) / at.step);
+        for (uint32_t k : {KORVI_STAMP_DYNAMIC_UNKNOWN_DERIVATIVES, KORVI_STAMP_DYNAMIC_NODE_DERIVATIVES})
             for (std::size_t e = 0; e < targets_[k].size(); ++e)
                 into.add_jacobian(targets_[k][e].row, targets_[k][e].column, values_[k][e] / at.step);
     }
@@ -125,8 +136,8 @@ void library_device::load(const std::vector<double>& x, const point_context& at,
         for (uint32_t u = 0; u < t.num_unknowns; ++u) {
             if (!t.unknown_terminals[u]) continue;
             std::size_t branch = record[u];
-            std::size_t a = record[*t.record_position(item_node, t.unknown_terminals[u]->first)];
-            std::size_t b = record[*t.record_position(item_node, t.unknown_terminals[u]->second)];
+            std::size_t a = record[*t.record_position(KORVI_ITEM_NODES, t.unknown_terminals[u]->first)];
+            std::size_t b = record[*t.record_position(KORVI_ITEM_NODES, t.unknown_terminals[u]->second)];
             into.add_residual(a, x[branch]);
             into.add_residual(b, -x[branch]);
             into.add_jacobian(a, branch, 1.0);
@@ -136,9 +147,12 @@ void library_device::load(const std::vector<double>& x, const point_context& at,
 }
 
 void library_device::accept(const std::vector<double>& x, const point_context& at) {
-    if (at.transient && (stamps_written(transient_kind_) & 0b10) && !targets_[1].empty()) {
+    const auto& charges = values_[KORVI_STAMP_DYNAMIC_VALUES];
+    const auto& charge_targets = targets_[KORVI_STAMP_DYNAMIC_VALUES];
+    const bool keeps_charges = stamps_written(transient_kind_) & bit(KORVI_STAMP_DYNAMIC_VALUES);
+    if (at.transient && keeps_charges && !charge_targets.empty()) {
         evaluate(transient_kind_, x, at);
-        previous_charges_.assign(values_[1].begin(), values_[1].begin() + targets_[1].size());
+        previous_charges_.assign(charges.begin(), charges.begin() + charge_targets.size());
     }
     if (requested_ > 0) evaluate(at.transient ? KORVI_EVAL_TIME_DOMAIN_OUTPUT : KORVI_EVAL_NO_DIFF_T_OUTPUT, x, at);
 }

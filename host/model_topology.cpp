@@ -56,9 +56,9 @@ std::pair<uint32_t, uint32_t> model_topology::column_item(uint32_t stamp, uint32
 
 std::optional<uint32_t> model_topology::record_position(uint32_t kind, uint32_t index) const {
     switch (kind) {
-        case item_unknown: return index;
-        case item_source: return num_unknowns + index;
-        case item_node: return num_unknowns + num_sources + index;
+        case KORVI_ITEM_UNKNOWNS: return index;
+        case KORVI_ITEM_SOURCES: return num_unknowns + index;
+        case KORVI_ITEM_NODES: return num_unknowns + num_sources + index;
         default: return std::nullopt;
     }
 }
@@ -72,8 +72,8 @@ model_topology read_topology(const korvi_library& library, void* topology) {
     t.num_sources = h.num_sources(topology);
     t.num_nodes = h.num_nodes(topology);
     t.num_outputs = h.num_outputs(topology);
-    if (t.num_unknowns != t.header[item_unknown] || t.num_sources != t.header[item_source] ||
-        t.num_nodes != t.header[item_node])
+    if (t.num_unknowns != t.header[KORVI_ITEM_UNKNOWNS] || t.num_sources != t.header[KORVI_ITEM_SOURCES] ||
+        t.num_nodes != t.header[KORVI_ITEM_NODES])
         throw library_error("the topology's counts disagree with its header");
     t.node_names = read_names(h.node_name, topology, t.num_nodes);
     t.unknown_names = read_names(h.unknown_name, topology, t.num_unknowns);

@@ -12,10 +12,7 @@
 
 namespace korvi_host {
 
-// Item kinds of a topology: the groups a stamp's columns are made of.
-enum item_kind : uint32_t { item_node = 0, item_unknown = 1, item_source = 2 };
-
-constexpr uint32_t stamp_count = 8;
+constexpr uint32_t stamp_count = KORVI_STAMP_COUNT;
 
 struct stamp_layout {
     uint32_t rows = 0;
@@ -27,7 +24,7 @@ struct stamp_layout {
 };
 
 struct model_topology {
-    std::array<uint32_t, 8> header{};  // item count per kind
+    std::array<uint32_t, KORVI_ITEM_KIND_COUNT> header{};  // item count per kind
     uint32_t num_unknowns = 0, num_sources = 0, num_nodes = 0, num_outputs = 0;
     std::vector<std::string> node_names, unknown_names, source_names, output_names;
     // The node pair a branch-current unknown flows between, when it is one.

@@ -50,7 +50,8 @@ enum korvi_hook_kind {
     KORVI_HOOK_TOPOLOGY = 1,
     KORVI_HOOK_BATCH = 2,
     KORVI_HOOK_MODIFIER = 3,
-    KORVI_HOOK_READER = 4
+    KORVI_HOOK_READER = 4,
+    KORVI_HOOK_KIND_COUNT = 5
 };
 
 #define KORVI_STAMP_ENTRIES 12u
@@ -104,8 +105,48 @@ enum korvi_topology_entry {
     KORVI_TOPOLOGY_COUNT_KIND7 = 22,
     KORVI_TOPOLOGY_NAME_KIND7 = 23,
     KORVI_TOPOLOGY_FIND_OUTPUT = 24,
-    KORVI_TOPOLOGY_CONSTANT_FIRST = 25, /* 25 to 34: 25, 27, 31, 33, 34 answer NONE; the rest 0 */
+    /* Constant answers; the library reads none of their arguments. */
+    KORVI_TOPOLOGY_CONSTANT_25 = 25, /* KORVI_NONE */
+    KORVI_TOPOLOGY_CONSTANT_26 = 26, /* 0 */
+    KORVI_TOPOLOGY_CONSTANT_27 = 27, /* KORVI_NONE */
+    KORVI_TOPOLOGY_CONSTANT_28 = 28, /* 0 */
+    KORVI_TOPOLOGY_CONSTANT_29 = 29, /* 0 */
+    KORVI_TOPOLOGY_CONSTANT_30 = 30, /* 0 */
+    KORVI_TOPOLOGY_CONSTANT_31 = 31, /* KORVI_NONE */
+    KORVI_TOPOLOGY_CONSTANT_32 = 32, /* 0 */
+    KORVI_TOPOLOGY_CONSTANT_33 = 33, /* KORVI_NONE */
+    KORVI_TOPOLOGY_CONSTANT_34 = 34, /* KORVI_NONE */
+    KORVI_TOPOLOGY_CONSTANT_FIRST = 25,
     KORVI_TOPOLOGY_CONSTANT_LAST = 34
+};
+
+/* Item kinds, the argument of KORVI_TOPOLOGY_HEADER_COUNT and the column groups of a stamp. Kinds 3,
+ * 4 and 7 hold no item in any model. */
+enum korvi_item_kind {
+    KORVI_ITEM_NODES = 0,
+    KORVI_ITEM_UNKNOWNS = 1,
+    KORVI_ITEM_SOURCES = 2,
+    KORVI_ITEM_KIND3 = 3,
+    KORVI_ITEM_KIND4 = 4,
+    KORVI_ITEM_PARAMETERS = 5,
+    KORVI_ITEM_OUTPUTS = 6,
+    KORVI_ITEM_KIND7 = 7,
+    KORVI_ITEM_KIND_COUNT = 8
+};
+
+/* The eight stamps, the argument of KORVI_TOPOLOGY_STAMP_AT; stamps 0 to 6 each have a cursor in the
+ * evaluation frame. */
+enum korvi_stamp_index {
+    KORVI_STAMP_VALUES = 0,
+    KORVI_STAMP_DYNAMIC_VALUES = 1,
+    KORVI_STAMP_UNKNOWN_DERIVATIVES = 2,
+    KORVI_STAMP_NODE_DERIVATIVES = 3,
+    KORVI_STAMP_DYNAMIC_UNKNOWN_DERIVATIVES = 4,
+    KORVI_STAMP_DYNAMIC_NODE_DERIVATIVES = 5,
+    KORVI_STAMP_JN_VALUES = 6,
+    KORVI_STAMP_UNUSED_7 = 7,
+    KORVI_STAMP_CURSOR_COUNT = 7,
+    KORVI_STAMP_COUNT = 8
 };
 typedef uint32_t        (*korvi_topology_header_count_fn)(void* t, uint32_t kind);
 typedef uint32_t        (*korvi_topology_count_fn)(void* t);               /* 1-7, 20, 22, 25-34 */
@@ -163,6 +204,11 @@ typedef bool          (*korvi_batch_instance_less_fn)(void* b, const uint32_t* i
 typedef void*         (*korvi_batch_set_host_callback_fn)(void* b, uint32_t index, void* value);
 typedef const char*   (*korvi_batch_model_type_name_fn)(void* b);
 
+/* The event code of KORVI_BATCH_NOTIFY; the batch ignores every other code. */
+enum korvi_batch_event {
+    KORVI_EVENT_BREAK_DOWN = 1
+};
+
 /* Kind 3: parameter modifier. */
 enum korvi_modifier_entry {
     KORVI_MODIFIER_SET_REAL = 0,
@@ -198,6 +244,14 @@ typedef uint32_t (*korvi_modifier_has_parameter_fn)(void* m, const char* name);
 typedef void     (*korvi_modifier_set_name_fn)(void* m, const char* name);
 typedef int32_t  (*korvi_modifier_set_text_vector_element_fn)(void* m, const char* name, const char* value, uint32_t index);
 
+/* What a setter answers. */
+enum korvi_setter_status {
+    KORVI_STATUS_NOT_VALID = -2, /* a text for a real parameter */
+    KORVI_STATUS_REFUSED = -1,   /* no parameter of this kind */
+    KORVI_STATUS_IGNORED = 0,    /* model modifier: an instance parameter, which a card ignores */
+    KORVI_STATUS_ACCEPTED = 1
+};
+
 /* Kind 4: parameter reader. */
 enum korvi_reader_entry {
     KORVI_READER_GET_REAL = 0,
@@ -225,11 +279,15 @@ enum korvi_callback_index {
     KORVI_CB_BIND_TERMINAL = 9,
     KORVI_CB_BIND_SOURCE = 11,
     KORVI_CB_COMMIT_INSTANCE = 13,
+    KORVI_CB_NOT_STORED_22 = 22, /* 22, 23, 24 and 32 are refused: nothing is stored, the answer is 0 */
+    KORVI_CB_NOT_STORED_23 = 23,
+    KORVI_CB_NOT_STORED_24 = 24,
     KORVI_CB_STORED_27 = 27,
     KORVI_CB_REGISTER_CATEGORY = 28,
     KORVI_CB_MESSAGE_FILTER = 29,
     KORVI_CB_MESSAGE_SINK = 30,
     KORVI_CB_PER_THREAD_VALUE = 31,
+    KORVI_CB_NOT_STORED_32 = 32,
     KORVI_CB_QUERY = 36,
     KORVI_CB_TRANSIENT_STOP_TIME = 46,
     KORVI_CB_CATEGORY_NOTIFY = 51,
@@ -293,7 +351,7 @@ enum korvi_evaluation_kind {
  * const double* const*, and point_count gives the points per array. */
 typedef struct korvi_evaluation_frame {
     uint8_t  not_read_0[8];       /* offset 0 */
-    void*    stamp_cursor[7];     /* offsets 8 to 56: stamps 0 to 6 */
+    void*    stamp_cursor[KORVI_STAMP_CURSOR_COUNT]; /* offsets 8 to 56: stamps 0 to 6 */
     uint8_t  not_read_64[16];     /* offset 64 */
     uint8_t  flag;                /* offset 80 */
     uint8_t  padding_81[7];

@@ -13,7 +13,8 @@ constexpr uint32_t max_per_thread_slots = 65536;
 void* host_interface::set_host_callback(uint32_t index, void* value) {
     if (index > KORVI_CB_LAST) return nullptr;
     switch (index) {
-        case 22: case 23: case 24: case 32:
+        case KORVI_CB_NOT_STORED_22: case KORVI_CB_NOT_STORED_23: case KORVI_CB_NOT_STORED_24:
+        case KORVI_CB_NOT_STORED_32:
             return nullptr;
         case KORVI_CB_PARENT_HANDLE: {
             void* previous = table_[index];

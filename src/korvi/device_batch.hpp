@@ -26,7 +26,7 @@
 
 namespace korvi {
 
-inline constexpr uint32_t none = 0xFFFFFFFFu;
+inline constexpr uint32_t none = KORVI_NONE;
 inline constexpr int32_t free_list_end = 0x7fffffff;
 
 template <class M>
@@ -221,7 +221,7 @@ public:
 
     void notify(int32_t code, const char*) override {
         or_nothing([&] {
-            if (code == 1) break_down();
+            if (code == KORVI_EVENT_BREAK_DOWN) break_down();
         });
     }
 

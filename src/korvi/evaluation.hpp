@@ -9,8 +9,8 @@
 
 namespace korvi {
 
-inline constexpr uint32_t num_evaluation_kinds = 16;
-inline constexpr uint32_t no_evaluation_kind = 16;
+inline constexpr uint32_t num_evaluation_kinds = KORVI_EVAL_KIND_COUNT;
+inline constexpr uint32_t no_evaluation_kind = KORVI_EVAL_NONE;
 
 using evaluation_routine = korvi_routine;
 
@@ -28,7 +28,7 @@ uint32_t choose_evaluation_kind(const std::array<int32_t, num_evaluation_kinds>&
 // The frame as the single-point kinds see it: cursors point at the next double of each array.
 struct single_point_frame {
     unsigned char not_read_0[8];
-    double* stamp_cursor[7];
+    double* stamp_cursor[KORVI_STAMP_CURSOR_COUNT];
     unsigned char not_read_64[16];
     uint8_t flag;
     const double* sources;
@@ -40,7 +40,7 @@ struct single_point_frame {
 // The frame as kinds 6 and 10 see it: per index and per stamp entry an array of point_count values.
 struct multi_point_frame {
     unsigned char not_read_0[8];
-    double** stamp_cursor[7];
+    double** stamp_cursor[KORVI_STAMP_CURSOR_COUNT];
     unsigned char not_read_64[16];
     uint8_t flag;
     const double* const* sources;

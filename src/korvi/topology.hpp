@@ -7,17 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "korvi_models.h"
+
 namespace korvi {
 
-inline constexpr uint32_t num_stamps = 8;
-
-enum item_kind : uint32_t {
-    item_nodes = 0,
-    item_unknowns = 1,
-    item_sources = 2,
-    item_parameters = 5,
-    item_outputs = 6,
-};
+inline constexpr uint32_t num_stamps = KORVI_STAMP_COUNT;
 
 // One stamp in row-compressed form. Lists without elements are null.
 struct stamp_table {
@@ -41,11 +35,11 @@ struct item_counts {
 
     constexpr uint32_t of_kind(uint32_t kind) const {
         switch (kind) {
-            case item_nodes: return nodes;
-            case item_unknowns: return unknowns;
-            case item_sources: return sources;
-            case item_parameters: return parameters;
-            case item_outputs: return outputs;
+            case KORVI_ITEM_NODES: return nodes;
+            case KORVI_ITEM_UNKNOWNS: return unknowns;
+            case KORVI_ITEM_SOURCES: return sources;
+            case KORVI_ITEM_PARAMETERS: return parameters;
+            case KORVI_ITEM_OUTPUTS: return outputs;
             default: return 0;
         }
     }
@@ -112,8 +106,7 @@ public:
     virtual const char* name_kind7(uint32_t i) const = 0;
     virtual uint32_t find_unknown(const char* name) const = 0;
     virtual uint32_t find_output(const char* name) const = 0;
-    // Ten constant operations whose arguments this library never reads.
-    virtual uint32_t constant_24() const = 0;
+    // Ten constant operations whose arguments this library never reads, named by their hook entries.
     virtual uint32_t constant_25() const = 0;
     virtual uint32_t constant_26() const = 0;
     virtual uint32_t constant_27() const = 0;
@@ -123,6 +116,7 @@ public:
     virtual uint32_t constant_31() const = 0;
     virtual uint32_t constant_32() const = 0;
     virtual uint32_t constant_33() const = 0;
+    virtual uint32_t constant_34() const = 0;
     virtual const uint32_t* unknown_terminals(uint32_t i) const = 0;
     virtual const stamp_descriptor_base* stamp_at(uint32_t k) const = 0;
 };
@@ -199,22 +193,22 @@ public:
     // Exact, case-sensitive comparison in item order.
     uint32_t find_unknown(const char* wanted) const override {
         const uint32_t found = find(table().unknown_names, num_unknowns(), wanted);
-        return found == not_found ? table().find_unknown_miss : found;
+        return found == KORVI_NONE ? table().find_unknown_miss : found;
     }
     uint32_t find_output(const char* wanted) const override {
         return find(table().output_names, num_outputs(), wanted);
     }
 
-    uint32_t constant_24() const override { return not_found; }
-    uint32_t constant_25() const override { return 0; }
-    uint32_t constant_26() const override { return not_found; }
-    uint32_t constant_27() const override { return 0; }
+    uint32_t constant_25() const override { return KORVI_NONE; }
+    uint32_t constant_26() const override { return 0; }
+    uint32_t constant_27() const override { return KORVI_NONE; }
     uint32_t constant_28() const override { return 0; }
     uint32_t constant_29() const override { return 0; }
-    uint32_t constant_30() const override { return not_found; }
-    uint32_t constant_31() const override { return 0; }
-    uint32_t constant_32() const override { return not_found; }
-    uint32_t constant_33() const override { return not_found; }
+    uint32_t constant_30() const override { return 0; }
+    uint32_t constant_31() const override { return KORVI_NONE; }
+    uint32_t constant_32() const override { return 0; }
+    uint32_t constant_33() const override { return KORVI_NONE; }
+    uint32_t constant_34() const override { return KORVI_NONE; }
 
     const uint32_t* unknown_terminals(uint32_t i) const override {
         const uint32_t* pairs = table().unknown_terminals;
@@ -235,18 +229,16 @@ public:
     }
 
 private:
-    static constexpr uint32_t not_found = 0xFFFFFFFFu;
-
     // Indices past the count answer null instead of reading past the table.
     static const char* name(const char* const* names, uint32_t i, uint32_t count) {
         return names && i < count ? names[i] : nullptr;
     }
 
     static uint32_t find(const char* const* names, uint32_t count, const char* wanted) {
-        if (names == nullptr || wanted == nullptr) return not_found;
+        if (names == nullptr || wanted == nullptr) return KORVI_NONE;
         for (uint32_t i = 0; i < count; ++i)
             if (std::strcmp(names[i], wanted) == 0) return i;
-        return not_found;
+        return KORVI_NONE;
     }
 };
 

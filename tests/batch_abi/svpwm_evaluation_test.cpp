@@ -127,7 +127,7 @@ TEST_F(SvpwmEvaluation, FullRoutinesFollowTheLawForEveryMember) {
 TEST_F(SvpwmEvaluation, RightHandSideRoutinesWriteTheBranchValuesOnly) {
     make_runs({{10, 1000, 1e-6, 2}, {3, 4000, 2e-6, 3}});
     const auto inputs = svpwm_varied_members(5);
-    for (uint32_t kind : {1u, 3u}) {
+    for (uint32_t kind : {KORVI_EVAL_NO_DIFF_T_RHS, KORVI_EVAL_SINGLE_TIME_DOMAIN_RHS}) {
         svpwm_single_point frame(inputs);
         frame.evaluate(routine(kind), svpwm.handle);
         expect_single_point(frame, inputs, false);
@@ -160,7 +160,7 @@ TEST_F(SvpwmEvaluation, CursorsAdvanceByTheMembersOfEveryRun) {
 
 // A batch without model entries, the jn kinds and the kinds svpwm does not serve touch nothing.
 TEST_F(SvpwmEvaluation, SomeRoutinesLeaveEveryHostArrayAlone) {
-    for (uint32_t kind : {0u, 4u, 13u}) {
+    for (uint32_t kind : {KORVI_EVAL_OP_NO_DIFF_T, KORVI_EVAL_SINGLE_TIME_DOMAIN, KORVI_EVAL_NO_DIFF_T_OUTPUT}) {
         svpwm_single_point frame(std::vector<svpwm_member>{});
         const korvi_evaluation_frame before = frame.frame;
         frame.evaluate(routine(kind), svpwm.handle);
@@ -221,13 +221,13 @@ TEST_F(SvpwmEvaluation, MultiPointRoutineEvaluatesEveryPoint) {
 TEST_F(SvpwmEvaluation, OutputsOnlyForRequestedMembers) {
     make_runs({{10, 1000, 1e-6, 3}, {3, 4000, 2e-6, 2}});
     const auto inputs = svpwm_varied_members(5);
-    for (uint32_t kind : {13u, 14u}) {
+    for (uint32_t kind : {KORVI_EVAL_NO_DIFF_T_OUTPUT, KORVI_EVAL_TIME_DOMAIN_OUTPUT}) {
         svpwm_single_point frame(inputs);
         frame.evaluate(routine(kind), svpwm.handle);
         EXPECT_EQ(frame.moved(7), 0) << "no requests, kind " << kind;
     }
     ASSERT_EQ(svpwm.batch.request_output(1), 1u);  // member 1 of run 0
-    for (uint32_t kind : {13u, 14u}) {
+    for (uint32_t kind : {KORVI_EVAL_NO_DIFF_T_OUTPUT, KORVI_EVAL_TIME_DOMAIN_OUTPUT}) {
         svpwm_single_point frame(inputs);
         frame.evaluate(routine(kind), svpwm.handle);
         ASSERT_EQ(frame.moved(7), 18) << kind;
@@ -243,7 +243,7 @@ TEST_F(SvpwmEvaluation, OutputsOnlyForRequestedMembers) {
     ASSERT_EQ(svpwm.batch.request_output(4), 1u);
     ASSERT_EQ(svpwm.batch.request_output(0), 1u);
     svpwm_single_point frame(inputs);
-    frame.evaluate(routine(13), svpwm.handle);
+    frame.evaluate(routine(KORVI_EVAL_NO_DIFF_T_OUTPUT), svpwm.handle);
     ASSERT_EQ(frame.moved(7), 54);
     const uint32_t members[3] = {0, 1, 4};
     for (uint32_t i = 0; i < 3; ++i)
@@ -255,14 +255,16 @@ TEST_F(SvpwmEvaluation, ChooserRanksTheKinds) {
     const hook_table& c = library_hooks();
     const uint32_t cases[][3] = {{13, 14, 13}, {14, 13, 13}, {5, 4, 4}, {4, 5, 4},  {5, 7, 16},
                                  {14, 2, 2},   {0, 2, 0},    {2, 0, 2}, {7, 15, 16}, {6, 99, 6}};
-    for (const auto& k : cases) EXPECT_EQ(c.preferred_evaluation_kind(svpwm.handle, k[0], k[1]), k[2]) << k[0] << "," << k[1];
+    for (const auto& k : cases)
+        EXPECT_EQ(c.preferred_evaluation_kind(svpwm.handle, k[0], k[1]), k[2]) << k[0] << "," << k[1];
 }
 
 TEST(IqEvaluation, OffersNoKind) {
     for (const char* name : {"cpm_iq_source", "psk_iq_source", "qam_iq_source"}) {
         library_batch iq(name);
         for (uint32_t a = 0; a <= 16; ++a)
-            for (uint32_t b = 0; b <= 16; ++b) EXPECT_EQ(library_hooks().preferred_evaluation_kind(iq.handle, a, b), 16u);
+            for (uint32_t b = 0; b <= 16; ++b)
+                EXPECT_EQ(library_hooks().preferred_evaluation_kind(iq.handle, a, b), KORVI_EVAL_NONE);
         for (uint32_t kind = 0; kind < 16; ++kind) {
             svpwm_single_point frame(std::vector<svpwm_member>{});
             const korvi_evaluation_frame before = frame.frame;

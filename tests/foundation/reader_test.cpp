@@ -94,10 +94,10 @@ void expect_all_false(const korvi::parameter_reader_base& reader, const char* na
     EXPECT_FALSE(reader.get_real(name, &real));
     EXPECT_FALSE(reader.get_text(name, &text));
     EXPECT_FALSE(reader.get_vector_element(name, &real, 0));
+    EXPECT_FALSE(reader.no_query_1());
     EXPECT_FALSE(reader.no_query_3());
     EXPECT_FALSE(reader.no_query_5());
-    EXPECT_FALSE(reader.no_query_7());
-    EXPECT_FALSE(reader.no_query_8());
+    EXPECT_FALSE(reader.no_query_6());
     EXPECT_EQ(real, untouched);
     EXPECT_EQ(text, nullptr);
 }

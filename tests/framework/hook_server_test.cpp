@@ -65,15 +65,15 @@ public:
         *out = 2.5;
         return note(2, n) != 0;
     }
-    bool no_query_3() const override { return note(3) != 0; }
+    bool no_query_1() const override { return note(3) != 0; }
     bool get_text(const char* n, const char** out) const override {
         *out = "text";
         return note(4, n) != 0;
     }
-    bool no_query_5() const override { return note(5) != 0; }
+    bool no_query_3() const override { return note(5) != 0; }
     bool get_vector_element(const char* n, double*, uint32_t i) const override { return note(6, n, i) != 0; }
-    bool no_query_7() const override { return note(7) != 0; }
-    bool no_query_8() const override { return note(8) != 0; }
+    bool no_query_5() const override { return note(7) != 0; }
+    bool no_query_6() const override { return note(8) != 0; }
 };
 
 TEST(HookServers, EachKindServesItsEntriesAndNoMore) {

@@ -29,9 +29,9 @@ constexpr uint32_t column_0[] = {0};
 constexpr uint32_t column_1[] = {1};
 constexpr uint32_t columns_0_1[] = {0, 1};
 constexpr uint32_t zero_codes[] = {0, 0};
-constexpr uint32_t unknown_source_groups[] = {korvi::item_unknowns, korvi::item_sources};
-constexpr uint32_t node_group[] = {korvi::item_nodes};
-constexpr uint32_t jn_group[] = {3};
+constexpr uint32_t unknown_source_groups[] = {KORVI_ITEM_UNKNOWNS, KORVI_ITEM_SOURCES};
+constexpr uint32_t node_group[] = {KORVI_ITEM_NODES};
+constexpr uint32_t jn_group[] = {KORVI_ITEM_KIND3};
 
 constexpr korvi::topology_table table{
     .counts = {.nodes = 2, .unknowns = 1, .sources = 1, .parameters = 1, .outputs = 2},

@@ -30,7 +30,7 @@ public:
     // Commits the new values over the instance's run: every member of that run sees them.
     uint32_t modify(uint32_t id, const settings& parameters);
 
-    void break_down() { c.notify(batch, 1, ""); }
+    void break_down() { c.notify(batch, KORVI_EVENT_BREAK_DOWN, ""); }
     uint32_t num_instances() { return c.num_instances(batch); }
     bool detach(uint32_t id) { return c.detach_instance(batch, &id); }
     bool remove(uint32_t id) { return c.delete_instance(batch, &id); }

@@ -12,9 +12,9 @@
 namespace korvi {
 
 enum severity : uint32_t {
-    severity_information = 0,
-    severity_warning = 3,
-    severity_error = 4,
+    severity_information = KORVI_SEVERITY_INFORMATION,
+    severity_warning = KORVI_SEVERITY_WARNING,
+    severity_error = KORVI_SEVERITY_ERROR,
 };
 
 // The virtual operations stand in the order a host compiled against these headers relies on:

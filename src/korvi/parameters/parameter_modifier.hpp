@@ -12,6 +12,7 @@
 #include "korvi/parameters/message_path.hpp"
 #include "korvi/parameters/parameter_descriptor.hpp"
 #include "korvi/parameters/value_text.hpp"
+#include "korvi_models.h"
 
 namespace korvi {
 
@@ -19,10 +20,10 @@ class device_batch_base;
 template <class M>
 class device_batch;
 
-inline constexpr uint32_t status_accepted = 1;
-inline constexpr int32_t status_ignored = 0;
-inline constexpr int32_t status_refused = -1;
-inline constexpr int32_t status_not_valid = -2;
+inline constexpr int32_t status_accepted = KORVI_STATUS_ACCEPTED;
+inline constexpr int32_t status_ignored = KORVI_STATUS_IGNORED;
+inline constexpr int32_t status_refused = KORVI_STATUS_REFUSED;
+inline constexpr int32_t status_not_valid = KORVI_STATUS_NOT_VALID;
 
 // The virtual operations stand in the order hosts call them by position.
 class parameter_modifier_base {

@@ -13,12 +13,12 @@ class parameter_reader_base {
 public:
     virtual ~parameter_reader_base();
     virtual bool get_real(const char* name, double* out) const = 0;
-    virtual bool no_query_3() const;
+    virtual bool no_query_1() const;
     virtual bool get_text(const char* name, const char** out) const = 0;
-    virtual bool no_query_5() const;
+    virtual bool no_query_3() const;
     virtual bool get_vector_element(const char* name, double* out, uint32_t index) const = 0;
-    virtual bool no_query_7() const;
-    virtual bool no_query_8() const;
+    virtual bool no_query_5() const;
+    virtual bool no_query_6() const;
 };
 
 template <class R>

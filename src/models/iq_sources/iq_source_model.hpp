@@ -14,9 +14,9 @@ namespace korvi {
 
 inline constexpr const char* iq_node_names[] = {"n1", "n2"};
 inline constexpr uint32_t iq_single_row_start[] = {0};
-inline constexpr uint32_t iq_node_group[] = {item_nodes};
-inline constexpr uint32_t iq_unknown_source_groups[] = {item_unknowns, item_sources};
-inline constexpr uint32_t iq_jn_group[] = {3};
+inline constexpr uint32_t iq_node_group[] = {KORVI_ITEM_NODES};
+inline constexpr uint32_t iq_unknown_source_groups[] = {KORVI_ITEM_UNKNOWNS, KORVI_ITEM_SOURCES};
+inline constexpr uint32_t iq_jn_group[] = {KORVI_ITEM_KIND3};
 
 // No rows and no entries in any stamp; the widths follow from the column groups over empty kinds.
 inline constexpr stamp_table iq_stamp(uint32_t columns, uint32_t num_groups, const uint32_t* groups) {

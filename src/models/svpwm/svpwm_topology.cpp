@@ -72,9 +72,9 @@ constexpr auto node_derivative_columns = [] {
     return columns;
 }();
 
-constexpr uint32_t unknown_source_groups[] = {item_unknowns, item_sources};
-constexpr uint32_t node_group[] = {item_nodes};
-constexpr uint32_t jn_group[] = {3};
+constexpr uint32_t unknown_source_groups[] = {KORVI_ITEM_UNKNOWNS, KORVI_ITEM_SOURCES};
+constexpr uint32_t node_group[] = {KORVI_ITEM_NODES};
+constexpr uint32_t jn_group[] = {KORVI_ITEM_KIND3};
 constexpr uint32_t unknowns_and_sources = svpwm::num_unknowns + svpwm::num_sources;
 
 constexpr auto& parameter_names = parameter_table<instance_parameters<svpwm>>::names;
