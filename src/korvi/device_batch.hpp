@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "boundary/host_interface.hpp"
 #include "korvi/device_batch_base.hpp"
 #include "korvi/evaluation.hpp"
+#include "korvi/host_interface.hpp"
 #include "korvi/model_types.hpp"
 #include "korvi/no_throw.hpp"
 #include "korvi/parameters/message_format.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "boundary/host_interface.hpp"
+#include "korvi/host_interface.hpp"
 #include "korvi/model_types.hpp"
 #include "korvi/no_throw.hpp"
 #include "korvi/parameters/message_path.hpp"

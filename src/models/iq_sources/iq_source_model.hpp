@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "boundary/host_interface.hpp"
 #include "korvi/evaluation.hpp"
+#include "korvi/host_interface.hpp"
 #include "korvi/model_types.hpp"
 #include "korvi/parameters/model_parameter_tables.hpp"
 #include "korvi/topology.hpp"

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "boundary/host_interface.hpp"
 #include "iq/iq_waveform.hpp"
 #include "iq/waveform_timing.hpp"
+#include "korvi/host_interface.hpp"
 #include "korvi/parameters/model_parameter_tables.hpp"
 
 namespace korvi {

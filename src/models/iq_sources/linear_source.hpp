@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
-#include "boundary/host_interface.hpp"
 #include "iq/iq_symbols.hpp"
 #include "iq/linear_assembly.hpp"
 #include "iq/pulse_shape.hpp"
 #include "iq/waveform_timing.hpp"
+#include "korvi/host_interface.hpp"
 #include "korvi/parameters/model_parameter_tables.hpp"
 #include "models/iq_sources/iq_source_setup.hpp"
 #include "models/iq_sources/iq_validation.hpp"

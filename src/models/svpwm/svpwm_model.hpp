@@ -3,8 +3,8 @@
 // a gate terminal pair, set to 0 or vout_mag (times the continuation factor) by the control law.
 #include <cstdint>
 
-#include "boundary/host_interface.hpp"
 #include "korvi/evaluation.hpp"
+#include "korvi/host_interface.hpp"
 #include "korvi/model_types.hpp"
 #include "korvi/parameters/model_parameter_tables.hpp"
 #include "korvi/topology.hpp"

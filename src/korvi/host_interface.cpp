@@ -1,4 +1,4 @@
-#include "boundary/host_interface.hpp"
+#include "korvi/host_interface.hpp"
 
 #include <omp.h>
 
