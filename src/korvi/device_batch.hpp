@@ -4,75 +4,28 @@
 // pending runs until the host announces the batch break-down.
 #include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <map>
 #include <memory>
-#include <new>
-#include <set>
-#include <string>
-#include <utility>
 #include <vector>
 
+#include "korvi/batch_records.hpp"
+#include "korvi/commit_guard.hpp"
 #include "korvi/device_batch_base.hpp"
 #include "korvi/evaluation.hpp"
 #include "korvi/host_interface.hpp"
+#include "korvi/instance_table.hpp"
 #include "korvi/model_types.hpp"
 #include "korvi/no_throw.hpp"
-#include "korvi/parameters/message_format.hpp"
-#include "korvi/parameters/message_path.hpp"
+#include "korvi/parameter_dump.hpp"
 #include "korvi/parameters/parameter_modifier.hpp"
 #include "korvi/parameters/parameter_reader.hpp"
+#include "korvi/run_bookkeeping.hpp"
 #include "korvi/topology.hpp"
 
 namespace korvi {
 
-inline constexpr uint32_t none = KORVI_NONE;
-inline constexpr int32_t free_list_end = 0x7fffffff;
-
-template <class M>
-struct instance_run {
-    instance_parameters<M> parameters;
-    uint32_t count;
-};
-
-struct pending_placement {
-    uint32_t run_index;
-    uint32_t count;
-};
-
-template <class M>
-struct model_entry {
-    using record = instance_parameters<M>;
-    using pending_map = std::multimap<record, pending_placement, record_less<record>>;
-
-    model_parameters<M> parameters;
-    std::vector<instance_run<M>> runs;
-    pending_map pending;
-    // Pending runs by run index, so an instance in a pending run is found without a search.
-    std::map<uint32_t, typename pending_map::iterator> pending_by_run;
-    // (run index, position) of the members whose outputs the host asked for.
-    std::set<std::pair<uint32_t, uint32_t>> output_requests;
-
-    // One past every run index in use, listed or pending: new runs never share an index.
-    uint32_t next_run_index() const {
-        const auto listed = static_cast<uint32_t>(runs.size());
-        return pending_by_run.empty() ? listed : std::max(listed, pending_by_run.rbegin()->first + 1);
-    }
-};
-
-struct instance_slot {
-    const void* owner = nullptr;  // the batch; null while the slot is free
-    int32_t model = -1;
-    int32_t run = -1;
-    uint32_t position = none;  // in a free slot: the next free id
-};
-
 template <class M>
 class device_batch final : public device_batch_base {
     using record = instance_parameters<M>;
-    using descriptor = parameter_descriptor<record>;
-    friend class model_parameter_modifier<M>;
-    friend class instance_parameter_modifier<M>;
 
 public:
     device_batch() : host_(M::name), model_modifier_(std::make_unique<model_parameter_modifier<M>>(host_, *this)) {}
@@ -85,10 +38,7 @@ public:
 
     uint32_t num_instances() override {
         if (count_dirty_ != 0) {
-            uint32_t total = 0;
-            for (const auto& entry : entries_)
-                for (const auto& run : entry.runs) total += run.count;
-            count_total_ = total;
+            count_total_ = listed_members(entries_);
             count_dirty_ = 0;
         }
         return count_total_;
@@ -99,32 +49,15 @@ public:
     }
 
     parameter_modifier_base* new_model() override {
-        model_modifier_->state = 0;
-        model_modifier_->result = 0;
-        model_modifier_->working_ = model_parameters<M>{};
+        model_modifier_->begin_new();
         return model_modifier_.get();
     }
 
     parameter_modifier_base* new_instance(const uint32_t* model) override {
         return answer_or<parameter_modifier_base*>(nullptr, [&]() -> parameter_modifier_base* {
             if (!valid_model(model)) return nullptr;
-            if (!instance_modifier_) instance_modifier_ = std::make_unique<instance_parameter_modifier<M>>(host_, *this);
-            uint32_t id;
-            if (free_head_ != free_list_end) {
-                id = static_cast<uint32_t>(free_head_);
-                free_head_ = static_cast<int32_t>(slots_[id].position);
-            } else {
-                id = static_cast<uint32_t>(slots_.size());
-                slots_.emplace_back();
-            }
-            slots_[id] = instance_slot{};
-            auto& modifier = *instance_modifier_;
-            modifier.state = 1;
-            modifier.result = 0;
-            modifier.setup_argument_ = 0;
-            modifier.working_ = record{};
-            modifier.target_model_ = *model;
-            modifier.id_ = id;
+            instance_parameter_modifier<M>& modifier = instance_modifier();
+            modifier.begin_new(*model, slots_.take());
             count_dirty_ = 1;
             return &modifier;
         });
@@ -132,9 +65,7 @@ public:
 
     parameter_modifier_base* modify_model(const uint32_t* model) override {
         if (!valid_model(model)) return nullptr;
-        model_modifier_->state = 1;
-        model_modifier_->working_ = entries_[*model].parameters;
-        model_modifier_->target_model_ = *model;
+        model_modifier_->begin_existing(*model, entries_[*model].parameters);
         return model_modifier_.get();
     }
 
@@ -142,12 +73,8 @@ public:
         return answer_or<parameter_modifier_base*>(nullptr, [&]() -> parameter_modifier_base* {
             const record* stored = find_record(id);
             if (stored == nullptr) return nullptr;
-            if (!instance_modifier_) instance_modifier_ = std::make_unique<instance_parameter_modifier<M>>(host_, *this);
-            auto& modifier = *instance_modifier_;
-            modifier.state = 2;
-            modifier.working_ = *stored;
-            modifier.target_model_ = static_cast<uint32_t>(slots_[*id].model);
-            modifier.id_ = *id;
+            instance_parameter_modifier<M>& modifier = instance_modifier();
+            modifier.begin_existing(static_cast<uint32_t>(slots_[*id].model), *id, *stored);
             return &modifier;
         });
     }
@@ -166,13 +93,8 @@ public:
     uint32_t instance_ordinal(const uint32_t* id) const override {
         const instance_slot* slot = live_slot(id);
         if (slot == nullptr) return 0;
-        uint32_t ordinal = 0;
-        for (int32_t m = 0; m < slot->model; ++m)
-            for (const auto& run : entries_[static_cast<size_t>(m)].runs) ordinal += run.count;
-        const auto& runs = entries_[static_cast<size_t>(slot->model)].runs;
-        const size_t before = std::min(runs.size(), static_cast<size_t>(slot->run));
-        for (size_t r = 0; r < before; ++r) ordinal += runs[r].count;
-        return ordinal + slot->position;
+        return member_ordinal(entries_, static_cast<size_t>(slot->model), static_cast<size_t>(slot->run),
+                              slot->position);
     }
 
     bool detach_instance(const uint32_t* id) override {
@@ -182,13 +104,9 @@ public:
             auto& entry = entries_[static_cast<size_t>(slot->model)];
             const auto r = static_cast<size_t>(slot->run);
             if (entry.runs[r].count == 1) return false;
-            entry.runs[r].count -= 1;
             const uint32_t p = slot->position;
-            close_gap(*slot, p, entry.runs[r].count - p);
-            // Past any pending run index, so the pending runs keep their places in the list.
-            const uint32_t new_run = entry.next_run_index();
-            entry.runs.resize(new_run, instance_run<M>{record{}, 0});
-            entry.runs.push_back(instance_run<M>{entry.runs[r].parameters, 1});
+            const uint32_t new_run = split_off_member(entry, r);
+            slots_.close_gap(this, slot->model, slot->run, p, entry.runs[r].count - p);
             slot->run = static_cast<int32_t>(new_run);
             slot->position = 0;
             return true;
@@ -196,18 +114,14 @@ public:
     }
 
     bool delete_instance(const uint32_t* id) override {
-        instance_slot* slot = listed_member(id);
+        const instance_slot* slot = listed_member(id);
         if (slot == nullptr) return false;
-        auto& entry = entries_[static_cast<size_t>(slot->model)];
-        auto& run = entry.runs[static_cast<size_t>(slot->run)];
-        run.count -= 1;
-        const uint32_t p = slot->position;
         const instance_slot removed = *slot;
-        *slot = instance_slot{};
-        close_gap(removed, p, run.count - p);
+        auto& run = entries_[static_cast<size_t>(removed.model)].runs[static_cast<size_t>(removed.run)];
+        run.count -= 1;
+        slots_.release(*id);
+        slots_.close_gap(this, removed.model, removed.run, removed.position, run.count - removed.position);
         count_dirty_ = 1;
-        slot->position = static_cast<uint32_t>(free_head_);
-        free_head_ = static_cast<int32_t>(*id);
         return true;
     }
 
@@ -221,7 +135,9 @@ public:
 
     void notify(int32_t code, const char*) override {
         or_nothing([&] {
-            if (code == KORVI_EVENT_BREAK_DOWN) break_down();
+            if (code != KORVI_EVENT_BREAK_DOWN) return;
+            break_down(M::name, entries_);
+            count_dirty_ = 1;
         });
     }
 
@@ -230,8 +146,8 @@ public:
     }
 
     bool instance_less(const uint32_t* id_a, const uint32_t* id_b) const override {
-        const instance_slot* a = any_slot(id_a);
-        const instance_slot* b = any_slot(id_b);
+        const instance_slot* a = slots_.find(id_a);
+        const instance_slot* b = slots_.find(id_b);
         if (a == nullptr || b == nullptr) return false;
         if (a->model != b->model) return a->model < b->model;
         if (a->run != b->run) return a->run < b->run;
@@ -240,7 +156,14 @@ public:
 
     void* set_host_callback(uint32_t index, void* value) override { return host_.set_host_callback(index, value); }
 
-    uint32_t dump_instance(const uint32_t* id) override;
+    uint32_t dump_instance(const uint32_t* id) override {
+        return answer_or<uint32_t>(0u, [&]() -> uint32_t {
+            const record* stored = find_record(id);
+            const model_parameters<M>* card =
+                stored != nullptr ? &entries_[static_cast<size_t>(live_slot(id)->model)].parameters : nullptr;
+            return dump_parameters<M>(host_.messages(), card, stored);
+        });
+    }
 
     uint32_t request_output(const uint32_t* id) override {
         return answer_or<uint32_t>(0u, [&]() -> uint32_t {
@@ -267,6 +190,50 @@ public:
 
     const char* model_type_name() const override { return M::name; }
 
+    // The commit of the model modifier: the card's set-up, then its record stored. A new card reuses
+    // the last freed model index, or appends an entry.
+    uint32_t store_model(model_parameter_modifier<M>& modifier) {
+        return guarded_commit(host_.messages(), [&]() -> uint32_t {
+            if (M::setup_model(host_, modifier.working()) != 1) return none;
+            if (modifier.state() == card_state::existing_card) {
+                entries_[modifier.target_model()].parameters = modifier.working();
+                return modifier.target_model();
+            }
+            if (!free_models_.empty()) {
+                const uint32_t reused = free_models_.back();
+                free_models_.pop_back();
+                entries_[reused].parameters = modifier.working();
+                return reused;
+            }
+            entries_.emplace_back();
+            entries_.back().parameters = modifier.working();
+            return static_cast<uint32_t>(entries_.size() - 1);
+        });
+    }
+
+    // The commit of the instance modifier: the instance's set-up, then a new instance filed into a
+    // pending run, or an existing one's run record replaced.
+    uint32_t store_instance(instance_parameter_modifier<M>& modifier) {
+        return guarded_commit(host_.messages(), [&]() -> uint32_t {
+            // Nothing was begun since the last commit.
+            if (modifier.state() == instance_state::committed) return none;
+            const uint32_t id = modifier.id();
+            const instance_state begun = modifier.finish_commit();
+            const uint32_t result = M::setup_instance(host_, modifier.working());
+            modifier.record_result(result);
+            if (result != 1) return none;
+            auto& entry = entries_[modifier.target_model()];
+            if (begun == instance_state::new_instance) {
+                const auto [run, position] = place_instance(entry, modifier.working());
+                slots_[id] = instance_slot{this, static_cast<int32_t>(modifier.target_model()),
+                                           static_cast<int32_t>(run), position};
+            } else {
+                store_modified(entry, static_cast<uint32_t>(slots_[id].run), modifier.working());
+            }
+            return id;
+        });
+    }
+
     // What the evaluation routines walk: model entries, their runs, their output requests.
     const std::vector<model_entry<M>>& model_entries() const { return entries_; }
 
@@ -277,24 +244,16 @@ public:
     }
 
 private:
-    uint32_t commit_model(model_parameter_modifier<M>& modifier);
-    uint32_t commit_instance(instance_parameter_modifier<M>& modifier);
-    std::pair<uint32_t, uint32_t> place_instance(model_entry<M>& entry, const record& parameters);
-    void store_modified(model_entry<M>& entry, uint32_t run_index, const record& parameters);
-    void break_down();
-
-    template <class F>
-    uint32_t guarded(F&& commit);
+    instance_parameter_modifier<M>& instance_modifier() {
+        if (!instance_modifier_) instance_modifier_ = std::make_unique<instance_parameter_modifier<M>>(host_, *this);
+        return *instance_modifier_;
+    }
 
     bool valid_model(const uint32_t* model) const { return model != nullptr && *model < entries_.size(); }
 
-    const instance_slot* any_slot(const uint32_t* id) const {
-        return id != nullptr && *id < slots_.size() ? &slots_[*id] : nullptr;
-    }
-
     // A slot that holds a committed instance.
     const instance_slot* live_slot(const uint32_t* id) const {
-        const instance_slot* slot = any_slot(id);
+        const instance_slot* slot = slots_.find(id);
         if (slot == nullptr || slot->owner != this || slot->model < 0 || slot->run < 0) return nullptr;
         if (static_cast<size_t>(slot->model) >= entries_.size()) return nullptr;
         return slot;
@@ -314,23 +273,7 @@ private:
     const record* find_record(const uint32_t* id) const {
         const instance_slot* slot = live_slot(id);
         if (slot == nullptr) return nullptr;
-        const auto& entry = entries_[static_cast<size_t>(slot->model)];
-        const auto run = static_cast<uint32_t>(slot->run);
-        if (const auto pending = entry.pending_by_run.find(run); pending != entry.pending_by_run.end())
-            return &pending->second->first;
-        return run < entry.runs.size() ? &entry.runs[run].parameters : nullptr;
-    }
-
-    // Members behind a removed position move up by one.
-    void close_gap(const instance_slot& removed, uint32_t position, uint32_t followers) {
-        for (auto& other : slots_) {
-            if (followers == 0) break;
-            if (other.owner == this && other.model == removed.model && other.run == removed.run &&
-                other.position != none && other.position > position) {
-                other.position -= 1;
-                --followers;
-            }
-        }
+        return run_record(entries_[static_cast<size_t>(slot->model)], static_cast<uint32_t>(slot->run));
     }
 
     std::vector<model_entry<M>> entries_;
@@ -341,166 +284,9 @@ private:
     std::unique_ptr<instance_parameter_modifier<M>> instance_modifier_;
     parameter_reader<model_parameters<M>> model_reader_;
     parameter_reader<record> instance_reader_;
-    std::vector<instance_slot> slots_;
-    int32_t free_head_ = free_list_end;
+    instance_table slots_;
     std::vector<uint32_t> free_models_;
 };
-
-template <class M>
-template <class F>
-uint32_t device_batch<M>::guarded(F&& commit) {
-    uint32_t result = none;
-    message_context& messages = host_.messages();
-    // Building the message needs memory too: when even that fails, the commit still throws nothing.
-    const auto report = [&messages](const char* text) noexcept {
-        try {
-            emit_text(messages, severity_error, text);
-        } catch (...) {
-        }
-    };
-    try {
-        result = commit();
-    } catch (const std::bad_alloc&) {
-        report("memory allocation failed");
-    } catch (const std::exception& failure) {
-        report(failure.what());
-    } catch (...) {
-        report("unknown error");
-    }
-    messages.context_text.clear();
-    return result;
-}
-
-template <class M>
-uint32_t device_batch<M>::commit_model(model_parameter_modifier<M>& modifier) {
-    return guarded([&]() -> uint32_t {
-        if (M::setup_model(host_, modifier.working_) != 1) return none;
-        if (modifier.state == 1) {
-            entries_[modifier.target_model_].parameters = modifier.working_;
-            return modifier.target_model_;
-        }
-        if (!free_models_.empty()) {
-            const uint32_t reused = free_models_.back();
-            free_models_.pop_back();
-            entries_[reused].parameters = modifier.working_;
-            return reused;
-        }
-        entries_.emplace_back();
-        entries_.back().parameters = modifier.working_;
-        return static_cast<uint32_t>(entries_.size() - 1);
-    });
-}
-
-template <class M>
-uint32_t device_batch<M>::commit_instance(instance_parameter_modifier<M>& modifier) {
-    return guarded([&]() -> uint32_t {
-        // Nothing was begun since the last commit.
-        if (modifier.state == 0) return none;
-        const uint32_t mode = modifier.state;
-        modifier.state = 0;
-        const uint32_t id = modifier.id_;
-        modifier.result = M::setup_instance(host_, modifier.working_);
-        if (modifier.result != 1) return none;
-        auto& entry = entries_[modifier.target_model_];
-        if (mode == 1) {
-            const auto [run, position] = place_instance(entry, modifier.working_);
-            slots_[id] = instance_slot{this, static_cast<int32_t>(modifier.target_model_), static_cast<int32_t>(run),
-                                       position};
-        } else {
-            store_modified(entry, static_cast<uint32_t>(slots_[id].run), modifier.working_);
-        }
-        return id;
-    });
-}
-
-template <class M>
-std::pair<uint32_t, uint32_t> device_batch<M>::place_instance(model_entry<M>& entry, const record& parameters) {
-    // Trailing empty runs go only while nothing is pending, so a pending run index is never reissued.
-    if (entry.pending.empty())
-        while (!entry.runs.empty() && entry.runs.back().count == 0) entry.runs.pop_back();
-    auto found = entry.pending.lower_bound(parameters);
-    if (found != entry.pending.end() && descriptor::equal(found->first, parameters)) {
-        const uint32_t position = found->second.count;
-        found->second.count += 1;
-        return {found->second.run_index, position};
-    }
-    const uint32_t run_index = entry.next_run_index();
-    const auto inserted = entry.pending.emplace_hint(found, parameters, pending_placement{run_index, 1});
-    entry.pending_by_run.emplace(run_index, inserted);
-    return {run_index, 0};
-}
-
-// Every member of the run sees the change; a pending run is filed again under its new record.
-template <class M>
-void device_batch<M>::store_modified(model_entry<M>& entry, uint32_t run_index, const record& parameters) {
-    if (const auto pending = entry.pending_by_run.find(run_index); pending != entry.pending_by_run.end()) {
-        auto node = entry.pending.extract(pending->second);
-        node.key() = parameters;
-        pending->second = entry.pending.insert(std::move(node));
-        return;
-    }
-    if (run_index < entry.runs.size()) entry.runs[run_index].parameters = parameters;
-}
-
-template <class M>
-void device_batch<M>::break_down() {
-    uint32_t run_total = 0;
-    for (auto& entry : entries_) {
-        const uint32_t length = entry.next_run_index();
-        entry.runs.resize(length, instance_run<M>{record{}, 0});
-        for (const auto& [parameters, placement] : entry.pending)
-            entry.runs[placement.run_index] = instance_run<M>{parameters, placement.count};
-        entry.pending_by_run.clear();
-        entry.pending.clear();
-        run_total += static_cast<uint32_t>(entry.runs.size());
-    }
-    count_dirty_ = 1;
-    error_manager_proxy& manager = the_error_manager();
-    const auto category = static_cast<uint32_t>(manager.register_category("device_batch", 0));
-    emit_through(manager, category, severity_information, "$1 batch break down...", {std::string_view(M::name)});
-    emit_through(manager, category, severity_information,
-                 "number of model entries = $1, number of inst runs = $2, total inst = $3",
-                 {static_cast<uint64_t>(entries_.size()), run_total, num_instances()});
-}
-
-template <class M>
-uint32_t device_batch<M>::dump_instance(const uint32_t* id) {
-    return answer_or<uint32_t>(0u, [&]() -> uint32_t {
-        message_context& messages = host_.messages();
-        error_manager_proxy& manager = the_error_manager();
-        const auto dump_lines = [&](const auto& record_value) {
-            using R = std::decay_t<decltype(record_value)>;
-            for (const auto& [key, field] : parameter_descriptor<R>::real_keys()) {
-                const std::string template_text = key + " = $1";
-                if (!manager.is_enabled(ensure_category(messages), severity_information)) continue;
-                const void* message_key = manager.message_key(template_text);
-                const double value = parameter_descriptor<R>::field_value(record_value, field);
-                send_message(messages, severity_information, format_message(template_text, {value}), message_key);
-            }
-        };
-        emit_text(messages, severity_information, "\nmodel parameters");
-        const instance_slot* slot = live_slot(id);
-        const record* stored = find_record(id);
-        if (slot != nullptr && stored != nullptr) dump_lines(entries_[static_cast<size_t>(slot->model)].parameters);
-        emit_text(messages, severity_information, "\ninstance parameters");
-        if (stored == nullptr) {
-            emit_text(messages, severity_information, "\nNOT FOUND");
-            return 0;
-        }
-        dump_lines(*stored);
-        return 1;
-    });
-}
-
-template <class M>
-device_batch_base* model_parameter_modifier<M>::batch() const {
-    return &batch_;
-}
-
-template <class M>
-device_batch_base* instance_parameter_modifier<M>::batch() const {
-    return &batch_;
-}
 
 // Creates the batch of model M for the registry.
 template <class M>

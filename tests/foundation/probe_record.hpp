@@ -34,7 +34,6 @@ struct probe_bounds {
 template <class R>
 class probe_modifier final : public korvi::record_modifier<R, probe_modifier<R>> {
     using base = korvi::record_modifier<R, probe_modifier<R>>;
-    friend base;
 
 public:
     using base::base;
@@ -43,7 +42,6 @@ public:
     bool is_modifying_existing() const override { return false; }
     korvi::device_batch_base* batch() const override { return nullptr; }
 
-private:
     static int32_t unknown_answer(const char*) { return korvi::status_refused; }
     static int32_t unknown_bool_answer(const char*) { return korvi::status_refused; }
 };

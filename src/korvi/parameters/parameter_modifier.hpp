@@ -49,11 +49,16 @@ public:
     virtual uint32_t last_result() const;
     virtual device_batch_base* batch() const = 0;
 
-    // The outcome of the last instance set-up (1 on success).
-    uint32_t result = 0;
-    // Model modifier: 0 new card, 1 existing card. Instance modifier: 1 new, 2 existing, 0 committed.
-    uint32_t state = 0;
+protected:
+    // The outcome of the last instance set-up (1 on success); 0 when a new card or instance begins.
+    uint32_t result_ = 0;
 };
+
+// What the batch began on its model modifier.
+enum class card_state : uint32_t { new_card = 0, existing_card = 1 };
+
+// What the batch began on its instance modifier; committed from its commit until the next begin.
+enum class instance_state : uint32_t { committed = 0, new_instance = 1, existing_instance = 2 };
 
 // The setters common to both modifiers, over the record R the modifier works on. Derived supplies
 // the answer for a name that R does not hold (unknown_answer) and for set_bool (unknown_bool_answer).
@@ -184,11 +189,26 @@ class model_parameter_modifier final
     : public record_modifier<model_parameters<M>, model_parameter_modifier<M>> {
     using base = record_modifier<model_parameters<M>, model_parameter_modifier<M>>;
     using instance_descriptor = parameter_descriptor<instance_parameters<M>>;
-    friend base;
-    friend class device_batch<M>;
 
 public:
     model_parameter_modifier(host_interface& host, device_batch<M>& batch) : base(host), batch_(batch) {}
+
+    // A new card starts from the default record.
+    void begin_new() {
+        state_ = card_state::new_card;
+        this->result_ = 0;
+        this->working_ = model_parameters<M>{};
+    }
+
+    // An existing card starts from its stored record.
+    void begin_existing(uint32_t model, const model_parameters<M>& stored) {
+        state_ = card_state::existing_card;
+        this->working_ = stored;
+        target_model_ = model;
+    }
+
+    card_state state() const { return state_; }
+    uint32_t target_model() const { return target_model_; }
 
     int32_t resize_vector(const char* name, uint32_t) override {
         return answer_or(status_refused, [&]() -> int32_t {
@@ -199,16 +219,12 @@ public:
         });
     }
 
-    uint32_t commit_model() override { return batch_.commit_model(*this); }
+    uint32_t commit_model() override { return batch_.store_model(*this); }
     uint32_t is_instance_modifier() const override { return 0; }
-    bool is_modifying_existing() const override { return this->state == 1; }
-    device_batch_base* batch() const override;
+    bool is_modifying_existing() const override { return state_ == card_state::existing_card; }
+    device_batch_base* batch() const override { return &batch_; }
 
-private:
-    static bool is_instance_parameter(const char* name) {
-        return instance_descriptor::kind_of(name) != parameter_kind::none;
-    }
-
+    // The answers record_modifier asks for a name the card's record lacks.
     int32_t unknown_answer(const char* name) const {
         return is_instance_parameter(name) ? status_ignored : status_refused;
     }
@@ -220,7 +236,13 @@ private:
         return status_refused;
     }
 
+private:
+    static bool is_instance_parameter(const char* name) {
+        return instance_descriptor::kind_of(name) != parameter_kind::none;
+    }
+
     device_batch<M>& batch_;
+    card_state state_ = card_state::new_card;
     uint32_t target_model_ = 0;
 };
 
@@ -229,11 +251,41 @@ class instance_parameter_modifier final
     : public record_modifier<instance_parameters<M>, instance_parameter_modifier<M>> {
     using base = record_modifier<instance_parameters<M>, instance_parameter_modifier<M>>;
     using descriptor = parameter_descriptor<instance_parameters<M>>;
-    friend base;
-    friend class device_batch<M>;
 
 public:
     instance_parameter_modifier(host_interface& host, device_batch<M>& batch) : base(host), batch_(batch) {}
+
+    // A new instance `id` of model entry `model` starts from the default record.
+    void begin_new(uint32_t model, uint32_t id) {
+        state_ = instance_state::new_instance;
+        this->result_ = 0;
+        setup_argument_ = 0;
+        this->working_ = instance_parameters<M>{};
+        target_model_ = model;
+        id_ = id;
+    }
+
+    // An existing instance starts from the record of its run.
+    void begin_existing(uint32_t model, uint32_t id, const instance_parameters<M>& stored) {
+        state_ = instance_state::existing_instance;
+        this->working_ = stored;
+        target_model_ = model;
+        id_ = id;
+    }
+
+    // Ends what the batch began and answers it; the modifier stands committed until the next begin,
+    // so a second commit without a begin finds nothing to do, even when the set-up threw.
+    instance_state finish_commit() {
+        const instance_state begun = state_;
+        state_ = instance_state::committed;
+        return begun;
+    }
+
+    void record_result(uint32_t setup_result) { this->result_ = setup_result; }
+
+    instance_state state() const { return state_; }
+    uint32_t target_model() const { return target_model_; }
+    uint32_t id() const { return id_; }
 
     int32_t resize_vector(const char* name, uint32_t length) override {
         return answer_or(status_refused, [&]() -> int32_t {
@@ -249,9 +301,9 @@ public:
         });
     }
 
-    uint32_t commit_instance() override { return batch_.commit_instance(*this); }
+    uint32_t commit_instance() override { return batch_.store_instance(*this); }
     uint32_t is_instance_modifier() const override { return 1; }
-    bool is_modifying_existing() const override { return this->state == 2; }
+    bool is_modifying_existing() const override { return state_ == instance_state::existing_instance; }
 
     bool set_setup_argument(uint32_t argument) override {
         setup_argument_ = argument;
@@ -262,7 +314,11 @@ public:
         return name != nullptr && descriptor::kind_of(name) != parameter_kind::none ? 1 : 0;
     }
 
-    device_batch_base* batch() const override;
+    device_batch_base* batch() const override { return &batch_; }
+
+    // The answers record_modifier asks for a name the instance's record lacks.
+    static int32_t unknown_answer(const char*) { return status_refused; }
+    static int32_t unknown_bool_answer(const char*) { return status_refused; }
 
 private:
     static std::string not_a_vector_description(std::string_view name) {
@@ -270,10 +326,8 @@ private:
         return positional ? std::string("positional parameter") : "parameter " + std::string(name);
     }
 
-    static int32_t unknown_answer(const char*) { return status_refused; }
-    static int32_t unknown_bool_answer(const char*) { return status_refused; }
-
     device_batch<M>& batch_;
+    instance_state state_ = instance_state::committed;
     uint32_t target_model_ = 0;
     uint32_t id_ = 0;
     uint32_t setup_argument_ = 0;

@@ -1,0 +1,58 @@
+#pragma once
+// What a device batch stores: model entries with their runs of identical instances, runs waiting for
+// the break-down, output requests, and the slot of each instance id.
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "korvi/model_types.hpp"
+#include "korvi/parameters/parameter_descriptor.hpp"
+#include "korvi_models.h"
+
+namespace korvi {
+
+inline constexpr uint32_t none = KORVI_NONE;
+inline constexpr int32_t free_list_end = 0x7fffffff;
+
+template <class M>
+struct instance_run {
+    instance_parameters<M> parameters;
+    uint32_t count;
+};
+
+struct pending_placement {
+    uint32_t run_index;
+    uint32_t count;
+};
+
+template <class M>
+struct model_entry {
+    using record = instance_parameters<M>;
+    using pending_map = std::multimap<record, pending_placement, record_less<record>>;
+
+    model_parameters<M> parameters;
+    std::vector<instance_run<M>> runs;
+    pending_map pending;
+    // Pending runs by run index, so an instance in a pending run is found without a search.
+    std::map<uint32_t, typename pending_map::iterator> pending_by_run;
+    // (run index, position) of the members whose outputs the host asked for.
+    std::set<std::pair<uint32_t, uint32_t>> output_requests;
+
+    // One past every run index in use, listed or pending: new runs never share an index.
+    uint32_t next_run_index() const {
+        const auto listed = static_cast<uint32_t>(runs.size());
+        return pending_by_run.empty() ? listed : std::max(listed, pending_by_run.rbegin()->first + 1);
+    }
+};
+
+struct instance_slot {
+    const void* owner = nullptr;  // the batch; null while the slot is free
+    int32_t model = -1;
+    int32_t run = -1;
+    uint32_t position = none;  // in a free slot: the next free id
+};
+
+}  // namespace korvi

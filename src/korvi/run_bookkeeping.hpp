@@ -1,0 +1,116 @@
+#pragma once
+// How instances are filed into runs: committed instances wait in pending runs of equal records, a
+// modified run is filed again, a detached member gets a run of its own, and the break-down moves
+// every pending run into the runs list at its run index. Counts and ordinals see listed runs only.
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "korvi/batch_records.hpp"
+#include "korvi/parameters/error_manager.hpp"
+#include "korvi/parameters/message_path.hpp"
+
+namespace korvi {
+
+// Where a newly committed instance goes: (run index, position).
+template <class M>
+std::pair<uint32_t, uint32_t> place_instance(model_entry<M>& entry, const instance_parameters<M>& parameters) {
+    using descriptor = parameter_descriptor<instance_parameters<M>>;
+    // Trailing empty runs go only while nothing is pending, so a pending run index is never reissued.
+    if (entry.pending.empty())
+        while (!entry.runs.empty() && entry.runs.back().count == 0) entry.runs.pop_back();
+    auto found = entry.pending.lower_bound(parameters);
+    if (found != entry.pending.end() && descriptor::equal(found->first, parameters)) {
+        const uint32_t position = found->second.count;
+        found->second.count += 1;
+        return {found->second.run_index, position};
+    }
+    const uint32_t run_index = entry.next_run_index();
+    const auto inserted = entry.pending.emplace_hint(found, parameters, pending_placement{run_index, 1});
+    entry.pending_by_run.emplace(run_index, inserted);
+    return {run_index, 0};
+}
+
+// Every member of the run sees the change; a pending run is filed again under its new record.
+template <class M>
+void store_modified(model_entry<M>& entry, uint32_t run_index, const instance_parameters<M>& parameters) {
+    if (const auto pending = entry.pending_by_run.find(run_index); pending != entry.pending_by_run.end()) {
+        auto node = entry.pending.extract(pending->second);
+        node.key() = parameters;
+        pending->second = entry.pending.insert(std::move(node));
+        return;
+    }
+    if (run_index < entry.runs.size()) entry.runs[run_index].parameters = parameters;
+}
+
+// The record of run `run`, in the runs list or still pending; null when there is none.
+template <class M>
+const instance_parameters<M>* run_record(const model_entry<M>& entry, uint32_t run) {
+    if (const auto pending = entry.pending_by_run.find(run); pending != entry.pending_by_run.end())
+        return &pending->second->first;
+    return run < entry.runs.size() ? &entry.runs[run].parameters : nullptr;
+}
+
+// One member leaves listed run `run` (of more than one member) for a new run of its own, whose index
+// it answers. The new run lies past any pending run index, so the pending runs keep their places.
+template <class M>
+uint32_t split_off_member(model_entry<M>& entry, size_t run) {
+    entry.runs[run].count -= 1;
+    const uint32_t new_run = entry.next_run_index();
+    entry.runs.resize(new_run, instance_run<M>{instance_parameters<M>{}, 0});
+    entry.runs.push_back(instance_run<M>{entry.runs[run].parameters, 1});
+    return new_run;
+}
+
+// Moves every pending run into the runs list at its run index; answers the number of runs.
+template <class M>
+uint32_t list_pending_runs(std::vector<model_entry<M>>& entries) {
+    uint32_t run_total = 0;
+    for (auto& entry : entries) {
+        const uint32_t length = entry.next_run_index();
+        entry.runs.resize(length, instance_run<M>{instance_parameters<M>{}, 0});
+        for (const auto& [parameters, placement] : entry.pending)
+            entry.runs[placement.run_index] = instance_run<M>{parameters, placement.count};
+        entry.pending_by_run.clear();
+        entry.pending.clear();
+        run_total += static_cast<uint32_t>(entry.runs.size());
+    }
+    return run_total;
+}
+
+// The members of the runs lists; pending runs do not count.
+template <class M>
+uint32_t listed_members(const std::vector<model_entry<M>>& entries) {
+    uint32_t total = 0;
+    for (const auto& entry : entries)
+        for (const auto& run : entry.runs) total += run.count;
+    return total;
+}
+
+// The flat position of member `position` of run `run` of entry `model`, over the runs lists.
+template <class M>
+uint32_t member_ordinal(const std::vector<model_entry<M>>& entries, size_t model, size_t run, uint32_t position) {
+    uint32_t ordinal = 0;
+    for (size_t m = 0; m < model; ++m)
+        for (const auto& listed : entries[m].runs) ordinal += listed.count;
+    const auto& runs = entries[model].runs;
+    const size_t before = std::min(runs.size(), run);
+    for (size_t r = 0; r < before; ++r) ordinal += runs[r].count;
+    return ordinal + position;
+}
+
+// The break-down the host announces: every pending run is listed, then two messages report the
+// batch's shape.
+template <class M>
+void break_down(std::string_view model_name, std::vector<model_entry<M>>& entries) {
+    const uint32_t run_total = list_pending_runs(entries);
+    error_manager_proxy& manager = the_error_manager();
+    const auto category = static_cast<uint32_t>(manager.register_category("device_batch", 0));
+    emit_through(manager, category, severity_information, "$1 batch break down...", {model_name});
+    emit_through(manager, category, severity_information,
+                 "number of model entries = $1, number of inst runs = $2, total inst = $3",
+                 {static_cast<uint64_t>(entries.size()), run_total, listed_members(entries)});
+}
+
+}  // namespace korvi
