@@ -5,6 +5,7 @@
 #include "iq/phase_accumulation.hpp"
 #include "iq/shaped_branch.hpp"
 #include "iq/truncated_constants.hpp"
+#include "korvi/portable_math.hpp"
 
 namespace korvi::iq {
 
@@ -20,8 +21,8 @@ iq_waveform assemble_cpm_waveform(std::span<const double> amplitudes, std::span<
     accumulate_phase(phase, timing.sample_rate);
     waveform.i_samples.reserve(samples);
     for (double& sample : phase) {
-        waveform.i_samples.push_back(std::cos(sample));
-        sample = std::sin(sample);
+        waveform.i_samples.push_back(portable_cos(sample));
+        sample = portable_sin(sample);
     }
     build_time_grid(waveform);
     return waveform;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "iq/truncated_constants.hpp"
+#include "korvi/portable_math.hpp"
 
 namespace korvi::iq {
 
@@ -31,12 +32,12 @@ design_error design_spectrum(pulse_shape shape, std::vector<double>& taps, doubl
             magnitude = 1.0;
         } else if (frequency <= stop_edge) {
             const double x = (2.0 * symbol_period * frequency - 1.0 + roll_off) * truncated_pi / (4.0 * roll_off);
-            const double c = std::cos(x);
+            const double c = portable_cos(x);
             magnitude = shape == pulse_shape::root_raised_cosine ? std::fabs(c) : c * c;
         }
         const double phase = -truncated_pi * (tap_count - 1) * frequency * sample_period;
-        real[m] = magnitude * std::cos(phase);
-        imaginary[m] = magnitude * std::sin(phase);
+        real[m] = magnitude * portable_cos(phase);
+        imaginary[m] = magnitude * portable_sin(phase);
     }
     for (std::int32_t t = 0; t < half; ++t) {
         real[half + 1 + t] = real[half - t];
@@ -48,7 +49,7 @@ design_error design_spectrum(pulse_shape shape, std::vector<double>& taps, doubl
         double sum = 0.0;
         for (std::int32_t m = 0; m < tap_count; ++m) {
             const double angle = m * (n * truncated_two_pi) / tap_count;
-            sum += real[m] * std::cos(angle) - imaginary[m] * std::sin(angle);
+            sum += real[m] * portable_cos(angle) - imaginary[m] * portable_sin(angle);
         }
         taps[n] = (1.0 / tap_count) * sum;
     }

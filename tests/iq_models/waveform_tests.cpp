@@ -9,6 +9,7 @@
 #include "iq/psk_mapping.hpp"
 #include "iq/tap_normalization.hpp"
 #include "iq_models/model_harness.hpp"
+#include "korvi/portable_math.hpp"
 
 namespace korvi_test {
 namespace {
@@ -83,8 +84,8 @@ TEST(psk_waveform, symbol_fraction_delays_q_and_lengthens_both) {
         ASSERT_EQ(i.size(), samples + r.delay);
         ASSERT_EQ(q.size(), samples + r.delay);
         for (size_t n = 0; n < samples + r.delay; ++n) {
-            EXPECT_EQ(i[n], n < samples ? root_half * std::cos(6.28318 / 4) : 0.0) << n;
-            EXPECT_EQ(q[n], n < r.delay ? 0.0 : root_half * std::sin(6.28318 / 4)) << n;
+            EXPECT_EQ(i[n], n < samples ? root_half * korvi::portable_cos(6.28318 / 4) : 0.0) << n;
+            EXPECT_EQ(q[n], n < r.delay ? 0.0 : root_half * korvi::portable_sin(6.28318 / 4)) << n;
         }
     }
 }
