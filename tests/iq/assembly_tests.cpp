@@ -51,7 +51,9 @@ iq_waveform cpm_step_by_step(const std::vector<double>& amplitudes, const std::v
                              const waveform_timing& timing, upsampling_method method, double h) {
     std::vector<double> frequency;
     fir_filter(frequency, upsampled(amplitudes, timing.upsampling_period, method), taps);
-    for (double& y : frequency) y *= truncated_two_pi * h;
+    const double scale = method == upsampling_method::hold ? truncated_two_pi * h / timing.upsampling_period
+                                                           : truncated_two_pi * h;
+    for (double& y : frequency) y *= scale;
     accumulate_phase(frequency, timing.sample_rate);
     iq_waveform waveform;
     waveform.sample_period = timing.sample_period;
