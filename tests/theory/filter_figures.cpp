@@ -71,15 +71,16 @@ void print_modulation_indices() {
     std::printf("CPM modulation index measured / configured, upfactor 10\n");
     const struct {
         const char* name;
-        double choice, taps;
+        double choice, taps, bt = 0.3;
     } rows[] = {{"rectangular, nTaps 10 (1 symbol)", 4, 10},  {"rectangular, nTaps 11", 4, 11},
                 {"rectangular, nTaps 20", 4, 20},             {"rectangular, nTaps 21", 4, 21},
                 {"cosine, nTaps 11 (1 symbol)", 3, 11},      {"cosine, nTaps 21 (2 symbols)", 3, 21},
                 {"cosine, nTaps 20", 3, 20},                 {"Gaussian BT 0.3, nTaps 21 (2 symbols)", 5, 21},
                 {"Gaussian BT 0.3, nTaps 31 (3 symbols)", 5, 31}, {"Gaussian BT 0.3, nTaps 41 (4 symbols)", 5, 41},
+                {"Gaussian BT 0.5, nTaps 21 (2 symbols)", 5, 21, 0.5}, {"Gaussian BT 0.5, nTaps 31 (3 symbols)", 5, 31, 0.5},
                 {"raised cosine, nTaps 31 (Ln 3)", 1, 31},   {"raised cosine, nTaps 81 (Ln 8)", 1, 81},
                 {"root raised cosine, nTaps 31 (Ln 3)", 2, 31}, {"root raised cosine, nTaps 81 (Ln 8)", 2, 81}};
-    for (const auto& r : rows) std::printf("  %-40s %.5f\n", r.name, modulation_index_ratio(r.choice, r.taps));
+    for (const auto& r : rows) std::printf("  %-40s %.5f\n", r.name, modulation_index_ratio(r.choice, r.taps, r.bt));
 }
 
 template <class F>
