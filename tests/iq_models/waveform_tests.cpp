@@ -271,7 +271,7 @@ TEST(iq_synthesis, taps_and_counts_that_give_no_waveform_reject_the_instance) {
               {{"filtChoice", 4.0}, {"nTaps", 9.0}},
               0,
               {"4 src1 - rectangular pulse needs at least 10 taps for one symbol (nTaps = 9)"}},
-             // Only random symbols scale the spectra by their length in symbols.
+             // The spectra are scaled by their length in symbols whatever the bit source.
              {&rejection<cpm>,
               {{"filtChoice", 1.0}, {"nTaps", 5.0}, {"seed", 1.0}},
               0,
@@ -298,6 +298,19 @@ TEST(iq_synthesis, taps_and_counts_that_give_no_waveform_reject_the_instance) {
               0,
               {"3 src1 - The TRAN stop time specified is shorter than bitlist used.",
                "4 src1 - the bit text's 3 symbols need more samples than a 32-bit count holds"}},
+             // No design takes more than 2^20 taps.
+             {&rejection<psk>,
+              {{"nTaps", 2e6}},
+              0,
+              {"4 src1 - raised-cosine spectrum takes at most 1048576 taps (nTaps = 2000000)"}},
+             {&rejection<qam>,
+              {{"filtChoice", 4.0}, {"nTaps", 1048577.0}},
+              0,
+              {"4 src1 - Gaussian pulse takes at most 1048576 taps (nTaps = 1048577)"}},
+             {&rejection<cpm>,
+              {{"filtChoice", 4.0}, {"nTaps", 2147483647.0}},
+              0,
+              {"4 src1 - rectangular pulse takes at most 1048576 taps (nTaps = 2147483647)"}},
          }) {
         SCOPED_TRACE(r.messages.back());
         EXPECT_EQ(r.model(r.given, r.stop_time), r.messages);
