@@ -1,6 +1,7 @@
 #include "iq/approx_erf.hpp"
 
 #include <cmath>
+
 #include "korvi/portable_math.hpp"
 
 namespace korvi::iq {

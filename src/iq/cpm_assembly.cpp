@@ -1,7 +1,5 @@
 #include "iq/cpm_assembly.hpp"
 
-#include <cmath>
-
 #include "iq/phase_accumulation.hpp"
 #include "iq/shaped_branch.hpp"
 #include "iq/truncated_constants.hpp"
