@@ -39,8 +39,9 @@ design_error design_spectrum(pulse_shape shape, std::vector<double>& taps, doubl
             magnitude = shape == pulse_shape::root_raised_cosine ? std::fabs(c) : c * c;
         }
         const double phase = -truncated_pi * (tap_count - 1) * frequency * sample_period;
-        real[m] = magnitude * portable_cos(phase);
-        imaginary[m] = magnitude * portable_sin(phase);
+        const sine_cosine w = portable_sincos(phase);
+        real[m] = magnitude * w.cos;
+        imaginary[m] = magnitude * w.sin;
     }
     // X[N − m] = conj X[m] keeps the taps real and symmetric for odd and even N alike.
     for (std::int32_t m = 1; m <= half; ++m) {

@@ -14,8 +14,8 @@ void inverse_transform_direct(std::span<const double> real, std::span<const doub
     for (std::int32_t n = 0; n < tap_count; ++n) {
         double sum = 0.0;
         for (std::int32_t m = 0; m < tap_count; ++m) {
-            const double angle = m * (n * truncated_two_pi) / tap_count;
-            sum += real[m] * portable_cos(angle) - imaginary[m] * portable_sin(angle);
+            const sine_cosine w = portable_sincos(m * (n * truncated_two_pi) / tap_count);
+            sum += real[m] * w.cos - imaginary[m] * w.sin;
         }
         taps[n] = (1.0 / tap_count) * sum;
     }
