@@ -26,12 +26,20 @@ void inverse_transform_chirp(std::span<const double> real, std::span<const doubl
     std::size_t length = 1;
     while (length < 2 * count - 1) length <<= 1;
 
-    // chirp[k] = e^(i θ k² / 2) with θ = 6.283185306 / N; k² is exact in a double for every N allowed.
+    // chirp[k] = e^(i θ k² / 2) with θ = c / N, c the cut-off 2π. θ k² / 2 reaches π N, far too large
+    // to round well, so with k² = 2N q + r (exact integers) it is taken as (c − 2π) q + c r / (2N):
+    // the whole turns drop out and what is left is small. c − 2π is exact to about 1e-32: c and the
+    // leading double of 2π are close enough to subtract exactly, and 2π's next part follows.
     std::vector<std::complex<double>> chirp(count);
-    const double half_step = truncated_pi / static_cast<double>(count);
+    constexpr double two_pi_high = 6.283185307179586;
+    constexpr double two_pi_low = 2.4492935982947064e-16;
+    const double excess = (truncated_two_pi - two_pi_high) - two_pi_low;
+    const std::uint64_t period = 2 * static_cast<std::uint64_t>(count);
     for (std::size_t k = 0; k < count; ++k) {
-        const double square = static_cast<double>(k) * static_cast<double>(k);
-        const sine_cosine w = portable_sincos(square * half_step);
+        const std::uint64_t square = static_cast<std::uint64_t>(k) * k;
+        const double turns = static_cast<double>(square / period);
+        const double rest = static_cast<double>(square % period);
+        const sine_cosine w = portable_sincos(excess * turns + truncated_two_pi * rest / static_cast<double>(period));
         chirp[k] = {w.cos, w.sin};
     }
 
