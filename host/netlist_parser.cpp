@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <set>
 #include <sstream>
 
@@ -145,6 +146,9 @@ private:
     int line_;
 };
 
+// A step count a hair above an integer comes from rounding, not from a wanted extra step.
+double step_count(double tstep, double tstop) { return std::ceil(tstop / tstep * (1.0 - 1e-12)); }
+
 resistor parse_resistor(line_reader& r, const std::string& name) {
     resistor element{name, canonical_node(r.word("first node")), canonical_node(r.word("second node")), 0.0, r.line()};
     element.ohms = r.number("the resistance");
@@ -245,6 +249,13 @@ void parse_command(line_reader& r, const std::string& command, netlist& result) 
         r.expect_end();
         if (!(tran.tstep > 0.0) || !(tran.tstop > 0.0) || tran.tstep > tran.tstop)
             r.fail(".tran needs 0 < tstep <= tstop");
+        double count = step_count(tran.tstep, tran.tstop);
+        if (!(count <= static_cast<double>(max_transient_steps))) {
+            std::ostringstream says;
+            says << ".tran needs " << count << " steps, more than the " << max_transient_steps
+                 << " korvi-host records: make tstep at least " << tran.tstop / static_cast<double>(max_transient_steps);
+            r.fail(says.str());
+        }
         result.tran = tran;
     } else if (command == ".op") {
         r.expect_end();
@@ -259,6 +270,8 @@ void parse_command(line_reader& r, const std::string& command, netlist& result) 
 }
 
 }  // namespace
+
+long long transient_analysis::steps() const { return static_cast<long long>(step_count(tstep, tstop)); }
 
 std::string canonical_node(const std::string& name) {
     std::string node = lower(name);

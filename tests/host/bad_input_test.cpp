@@ -28,6 +28,8 @@ const bad_netlist cases[] = {
     {"invalid_value", "X1 a 0 psk_iq_source M=6 fc=0\nR1 a 0 1k\n.tran 1u 10u\n", "invalid_value.cir:2: error:"},
     {"unknown_output", "Xsv a 0 a 0 a 0 a 0 b 0 b 0 b 0 b 0 b 0 b 0 a 0 svpwm\nR1 a 0 1k\nR2 b 0 1k\n.op\n.print Xsv:nothing\n", "unknown_output.cir:6: error: Xsv (svpwm) has no output nothing"},
     {"parse_error", "R1 a 0 1k\nV1 a 0 sin(0 1)\n", "parse_error.cir:3: error: V1: sin takes"},
+    {"too_many_steps", "R1 a 0 1k\n.tran 1e-300 1\n", "too_many_steps.cir:3: error: .tran needs 1e+300 steps"},
+    {"beyond_double", "R1 a 0 1e308k\n.op\n", "beyond_double.cir:2: error: expected a number for the resistance, found '1e308k'"},
     {"no_convergence", feedback, "error: Newton iterations did not converge at t = 0 s"},
 };
 
