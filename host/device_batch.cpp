@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "message_log.hpp"
+#include "nearest_names.hpp"
+#include "number_text.hpp"
 
 namespace korvi_host {
 namespace {
@@ -11,9 +13,44 @@ namespace {
 // treats it as the netlist error it is.
 const char* const missing_bit_file = "Bitfile($1) not found.";
 
+// The parameter each of the I/Q sources' validation messages is about, so the host can show the
+// value that was refused next to the library's text.
+const std::pair<const char*, const char*> refused_parameters[] = {
+    {"M is either negative or 0", "M"},
+    {"Choice of M is invalid", "M"},
+    {"M is not an integer power of 2", "M"},
+    {"Bitrate,Fb, is either negative or 0 ", "Fb"},
+    {"Choice of d is invalid", "d"},
+    {"Choice of Upsampling type is invalid", "upChoice"},
+    {"Upsampling factor is either negative or 0", "upfactor"},
+    {"Choice of Upsampling factor is invalid", "upfactor"},
+    {"Fractional symbol Offset is negative,invalid choice", "symFrac"},
+    {"Fractional symbol offset is greater than 1 symbol, 0<=symFrac<=1", "symFrac"},
+    {"Filter Choice is invalid", "filtChoice"},
+    {"Requested filter choice does not exist", "filtChoice"},
+    {"Number of filter taps is either negative or 0", "nTaps"},
+    {"Number of filter taps cannot be Fractional!!", "nTaps"},
+    {"Invalid choice of frequecy deviation", "freq_deviation"},
+    {"Roll off cannot be negative", "rollOff"},
+    {" Roll Off cannot be greater than 1", "rollOff"},
+    {"Bandwidth time product cannot be negative or zero", "BT"},
+};
+
+// " (Fb = -20000)" when the message is about a parameter the netlist gave, else empty.
+std::string refused_value(const library_message& message, const model_instance& instance) {
+    for (const auto& [key, parameter] : refused_parameters) {
+        if (message.key != key) continue;
+        for (const instance_parameter& p : instance.parameters) {
+            if (same_name(p.name, parameter) && p.value.type == parameter_value::kind::number)
+                return " (" + p.name + " = " + number_text(p.value.number) + ")";
+        }
+    }
+    return "";
+}
+
 std::string status_problem(int32_t status, const std::string& model, const std::string& name, const char* given,
-                           bool known) {
-    if (!known) return "model " + model + " has no parameter " + name;
+                           bool known, const std::vector<std::string>& parameters) {
+    if (!known) return "model " + model + " has no parameter " + name + did_you_mean(name, parameters);
     if (status == -2) return "parameter " + name + " of " + model + " takes a number, not a text";
     if (status == 0) return "parameter " + name + " was ignored by " + model;
     return "parameter " + name + " of " + model + " does not take " + given;
@@ -70,7 +107,8 @@ void device_batch::set_parameter(void* modifier, const model_instance& instance,
     auto check = [&](int32_t status, const char* given) {
         if (status == 1) return;
         bool known = m.has_parameter(modifier, name) == 1;
-        throw netlist_error(instance.line, instance.name + ": " + status_problem(status, model_, p.name, given, known));
+        throw netlist_error(instance.line,
+                            instance.name + ": " + status_problem(status, model_, p.name, given, known, topology_.parameter_names));
     };
     switch (p.value.type) {
         case parameter_value::kind::number: check(m.set_real(modifier, name, p.value.number), "a number"); break;
@@ -96,8 +134,9 @@ uint32_t device_batch::commit_instance(const model_instance& instance, element_s
     std::string prefix = instance.name + " - ";  // the library names the instance it is setting up
     for (const library_message& message : messages.take()) {
         bool fatal = message.severity >= 4 || message.key == missing_bit_file;
-        if (!fatal || !problem.empty()) continue;
-        problem = message.text.starts_with(prefix) ? message.text.substr(prefix.size()) : message.text;
+        if (!fatal) continue;
+        std::string text = message.text.starts_with(prefix) ? message.text.substr(prefix.size()) : message.text;
+        problem += (problem.empty() ? "" : "; ") + text + refused_value(message, instance);
     }
     if (!scope.problems.empty()) problem = scope.problems.front();
     if (id == KORVI_NONE)

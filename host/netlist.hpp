@@ -52,6 +52,7 @@ struct model_instance {
     std::string name;
     std::vector<std::string> nodes;
     std::string model;
+    std::vector<std::string> words;  // the nodes and the model name as written
     std::vector<instance_parameter> parameters;
     int line = 0;
 };

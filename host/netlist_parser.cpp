@@ -6,6 +6,7 @@
 
 #include "engineering_value.hpp"
 #include "netlist.hpp"
+#include "number_text.hpp"
 
 namespace korvi_host {
 namespace {
@@ -202,10 +203,11 @@ parameter_value parse_parameter_value(line_reader& r, const std::string& name) {
 }
 
 model_instance parse_instance(line_reader& r, const std::string& name) {
-    model_instance element{name, {}, {}, {}, r.line()};
+    model_instance element{name, {}, {}, {}, {}, r.line()};
     std::vector<std::string> positional;
     while (r.next_is_word() && !r.next_is_symbol("=", 1)) positional.push_back(r.word("node"));
     if (positional.size() < 2) r.fail(name + ": expected nodes followed by a model name");
+    element.words = positional;
     element.model = lower(positional.back());
     positional.pop_back();
     for (const std::string& node : positional) element.nodes.push_back(canonical_node(node));
@@ -251,10 +253,9 @@ void parse_command(line_reader& r, const std::string& command, netlist& result) 
             r.fail(".tran needs 0 < tstep <= tstop");
         double count = step_count(tran.tstep, tran.tstop);
         if (!(count <= static_cast<double>(max_transient_steps))) {
-            std::ostringstream says;
-            says << ".tran needs " << count << " steps, more than the " << max_transient_steps
-                 << " korvi-host records: make tstep at least " << tran.tstop / static_cast<double>(max_transient_steps);
-            r.fail(says.str());
+            r.fail(".tran needs " + number_text(count) + " steps, more than the " + std::to_string(max_transient_steps) +
+                   " korvi-host records: make tstep at least " +
+                   at_least_text(tran.tstop / static_cast<double>(max_transient_steps)));
         }
         result.tran = tran;
     } else if (command == ".op") {

@@ -12,12 +12,26 @@
 #include "elaboration.hpp"
 #include "korvi_library.hpp"
 #include "plot_figures.hpp"
+#include "run_warnings.hpp"
 
 namespace korvi_host {
 namespace {
 
 namespace fs = std::filesystem;
 using column_list = std::vector<std::pair<std::string, column_reader>>;
+
+// A relative bit file is found next to the netlist, the way SPICE finds an .include, so a netlist
+// runs the same from any folder.
+void resolve_relative_paths(netlist& nets, const fs::path& netlist_folder) {
+    if (netlist_folder.empty()) return;
+    for (model_instance& element : nets.instances) {
+        for (instance_parameter& p : element.parameters) {
+            if (!same_name(p.name, "bitfile") || p.value.type != parameter_value::kind::text || p.value.text.empty()) continue;
+            fs::path file(p.value.text);
+            if (file.is_relative()) p.value.text = (netlist_folder / file).string();
+        }
+    }
+}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path);
@@ -101,6 +115,7 @@ void report(const options& o, const fs::path& file, std::size_t rows) {
 void run_simulation(const options& o) {
     message_log::instance().set_verbosity(o.level);
     netlist nets = parse_netlist(read_file(o.netlist));
+    resolve_relative_paths(nets, fs::path(o.netlist).parent_path());
     if (!nets.tran && nets.op_line == 0 && o.level != verbosity::quiet)
         std::cerr << "warning: the netlist asks for no analysis (.tran or .op)\n";
     fs::path out = o.out_dir.empty() ? fs::current_path() / fs::path(o.netlist).stem() : fs::path(o.out_dir);
@@ -109,6 +124,10 @@ void run_simulation(const options& o) {
     host_services host(nets.tran ? std::optional(nets.tran->tstop) : std::nullopt);
     elaboration devices(library, nets);
     devices.commit_all(host);
+    if (o.level != verbosity::quiet) {
+        for (const run_warning& w : run_warnings(nets, devices))
+            std::cerr << o.netlist << ":" << w.line << ": warning: " << w.text << "\n";
+    }
 
     std::vector<std::string> output_instances;
     for (const probe& p : nets.probes)

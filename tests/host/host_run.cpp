@@ -48,16 +48,24 @@ csv_columns host_run::csv(const std::string& file) const {
     return columns;
 }
 
-host_run run_korvi_host(const std::string& name, const std::string& netlist, const std::vector<std::string>& args) {
+fs::path test_folder(const std::string& name) {
     fs::path folder = fs::temp_directory_path() / ("korvi_host_test_" + std::to_string(getpid())) / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
-    fs::path file = folder / (name + ".cir");
-    std::ofstream(file) << netlist;
+    return folder;
+}
+
+host_run run_korvi_host(const std::string& name, const std::string& netlist, const std::vector<std::string>& args) {
+    fs::path folder = test_folder(name);
+    std::ofstream(folder / (name + ".cir")) << netlist;
+    return run_korvi_host_from(folder, name + ".cir", args);
+}
+
+host_run run_korvi_host_from(const fs::path& folder, const std::string& netlist_file, const std::vector<std::string>& args) {
     host_run run;
     run.out_dir = folder / "out";
     std::string command = "cd " + quoted(folder.string()) + " && " + quoted(KORVI_HOST_EXECUTABLE) + " " +
-                          quoted(file.filename().string()) + " --out out --library " + quoted(KORVI_LIBRARY_PATH);
+                          quoted(netlist_file) + " --out out --library " + quoted(KORVI_LIBRARY_PATH);
     for (const std::string& arg : args) command.append(" ").append(quoted(arg));
     command += " > output.txt 2>&1";
     int status = std::system(command.c_str());
