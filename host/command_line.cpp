@@ -6,6 +6,7 @@ namespace korvi_host {
 
 const char* usage_text() {
     return "usage: korvi-host NETLIST [--out DIR] [--plot] [--quiet | --verbose] [--library PATH]\n"
+           "       korvi-host --models | --params MODEL [--library PATH]\n"
            "\n"
            "Runs the analyses of a netlist with the device models of libkorvi_models.so.\n"
            "\n"
@@ -17,6 +18,8 @@ const char* usage_text() {
            "  --verbose       show every library message, information included\n"
            "  --library PATH  the model library; default: next to korvi-host, then ../src relative\n"
            "                  to it, then libkorvi_models.so through the dynamic loader\n"
+           "  --models        list the library's models\n"
+           "  --params MODEL  list a model's terminals and parameters: kind, default, meaning\n"
            "  --help          show this text\n";
 }
 
@@ -33,6 +36,8 @@ options parse_command_line(int argc, const char* const* argv) {
         else if (arg == "--out") o.out_dir = value("--out");
         else if (arg == "--library") o.library = value("--library");
         else if (arg == "--plot") o.plot = true;
+        else if (arg == "--models") o.list_models = true;
+        else if (arg == "--params") o.params_model = value("--params");
         else if (arg == "--quiet") quiet = true;
         else if (arg == "--verbose") verbose = true;
         else if (arg.starts_with("-")) throw usage_error("unknown option " + std::string(arg));
@@ -40,6 +45,10 @@ options parse_command_line(int argc, const char* const* argv) {
         else throw usage_error("more than one netlist given");
     }
     if (o.help) return o;
+    if (o.list_models || !o.params_model.empty()) {
+        if (!o.netlist.empty()) throw usage_error("--models and --params run no netlist");
+        return o;
+    }
     if (quiet && verbose) throw usage_error("--quiet and --verbose exclude each other");
     if (o.netlist.empty()) throw usage_error("no netlist given");
     o.level = quiet ? verbosity::quiet : verbose ? verbosity::verbose : verbosity::normal;

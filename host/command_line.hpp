@@ -19,6 +19,8 @@ struct options {
     std::string library;  // empty: default_library_path()
     bool plot = false;
     bool help = false;
+    bool list_models = false;   // --models: list the library's models, run nothing
+    std::string params_model;   // --params MODEL: list a model's parameters, run nothing
     verbosity level = verbosity::normal;
 };
 

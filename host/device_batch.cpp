@@ -186,6 +186,27 @@ std::optional<double> device_batch::read_real(uint32_t id, const char* key) cons
     return value;
 }
 
+std::string device_batch::read_text(uint32_t id, const std::string& name) const {
+    void* reader = library_.batch.read_instance(batch_, &id);
+    const char* text = nullptr;
+    if (!reader || !library_.reader.get_text(reader, name.c_str(), &text) || !text) return "";
+    return text;
+}
+
+std::vector<double> device_batch::read_vector(uint32_t id, const std::string& name) const {
+    std::vector<double> elements;
+    void* reader = library_.batch.read_instance(batch_, &id);
+    double value = 0.0;
+    while (reader && library_.reader.get_vector_element(reader, name.c_str(), &value, static_cast<uint32_t>(elements.size())))
+        elements.push_back(value);
+    return elements;
+}
+
+bool device_batch::takes_text(const std::string& name) const {
+    void* modifier = library_.batch.new_instance(batch_, &model_card_);
+    return modifier && library_.modifier.set_text(modifier, name.c_str(), "") == 1;
+}
+
 void device_batch::request_output(uint32_t id) const {
     if (library_.batch.request_output(batch_, &id) != 1) throw library_error(model_ + ": output request refused");
 }

@@ -44,6 +44,13 @@ public:
     uint32_t find_output(const std::string& name) const;  // KORVI_NONE when absent
     // A real parameter read back by its upper-case key; empty when the library has none.
     std::optional<double> read_real(uint32_t id, const char* key) const;
+    // A text parameter read back; empty when it is empty or no text parameter.
+    std::string read_text(uint32_t id, const std::string& name) const;
+    // The elements of a real-vector parameter, read until the reader answers no more.
+    std::vector<double> read_vector(uint32_t id, const std::string& name) const;
+    // Whether a parameter that reads as no real takes a text; asked of a new instance's modifier
+    // that is never committed, so nothing stored changes.
+    bool takes_text(const std::string& name) const;
 
 private:
     void set_parameter(void* modifier, const model_instance& instance, const instance_parameter& p) const;
