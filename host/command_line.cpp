@@ -5,7 +5,8 @@
 namespace korvi_host {
 
 const char* usage_text() {
-    return "usage: korvi-host NETLIST [--out DIR] [--plot] [--quiet | --verbose] [--library PATH]\n"
+    return "usage: korvi-host NETLIST [--out DIR] [--plot] [--report] [--sigmf] [--quiet | --verbose]\n"
+           "                  [--library PATH]\n"
            "       korvi-host --models | --params MODEL [--library PATH]\n"
            "\n"
            "Runs the analyses of a netlist with the device models of libkorvi_models.so.\n"
@@ -14,6 +15,10 @@ const char* usage_text() {
            "  --out DIR       folder for the results (tran.csv, op.csv, <instance>_iq.csv, figures);\n"
            "                  default: the netlist's name without extension, in the current folder\n"
            "  --plot          also draw PNG figures (needs /usr/bin/python3 with matplotlib)\n"
+           "  --report        also write a signal-quality report: report.md, report.json and\n"
+           "                  figures (needs /usr/bin/python3 with numpy, scipy, matplotlib)\n"
+           "  --sigmf         also write each I/Q waveform as a SigMF recording\n"
+           "                  (<instance>.sigmf-data as cf64_le, <instance>.sigmf-meta)\n"
            "  --quiet         show only errors\n"
            "  --verbose       show every library message, information included\n"
            "  --library PATH  the model library; default: next to korvi-host, then ../src relative\n"
@@ -36,6 +41,8 @@ options parse_command_line(int argc, const char* const* argv) {
         else if (arg == "--out") o.out_dir = value("--out");
         else if (arg == "--library") o.library = value("--library");
         else if (arg == "--plot") o.plot = true;
+        else if (arg == "--report") o.report = true;
+        else if (arg == "--sigmf") o.sigmf = true;
         else if (arg == "--models") o.list_models = true;
         else if (arg == "--params") o.params_model = value("--params");
         else if (arg == "--quiet") quiet = true;

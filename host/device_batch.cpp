@@ -1,6 +1,7 @@
 #include "device_batch.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "message_log.hpp"
 #include "nearest_names.hpp"
@@ -46,6 +47,12 @@ std::string refused_value(const library_message& message, const model_instance& 
         }
     }
     return "";
+}
+
+// Readers find a real by its upper-case key.
+std::string upper_key(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
 }
 
 std::string status_problem(int32_t status, const std::string& model, const std::string& name, const char* given,
@@ -143,6 +150,7 @@ uint32_t device_batch::commit_instance(const model_instance& instance, element_s
         throw netlist_error(instance.line, "the library refused instance " + instance.name +
                                                (problem.empty() ? std::string() : ": " + problem));
     if (!problem.empty()) throw netlist_error(instance.line, instance.name + ": " + problem);
+    if (instances_.empty()) learn_parameter_kinds(id);
     instances_.push_back(id);
     return id;
 }
@@ -186,25 +194,44 @@ std::optional<double> device_batch::read_real(uint32_t id, const char* key) cons
     return value;
 }
 
-std::string device_batch::read_text(uint32_t id, const std::string& name) const {
-    void* reader = library_.batch.read_instance(batch_, &id);
-    const char* text = nullptr;
-    if (!reader || !library_.reader.get_text(reader, name.c_str(), &text) || !text) return "";
-    return text;
+// A reader tells a real by its answer; an empty text and an empty vector both answer nothing, so a
+// new instance's modifier, never committed, is asked whether the name takes a text. A vector
+// refuses a text without a message.
+void device_batch::learn_parameter_kinds(uint32_t id) {
+    using kind = parameter_reading::kind;
+    for (const std::string& name : topology_.parameter_names) {
+        if (read_real(id, upper_key(name).c_str())) {
+            parameter_kinds_.push_back(kind::real);
+            continue;
+        }
+        void* modifier = library_.batch.new_instance(batch_, &model_card_);
+        bool text = modifier && library_.modifier.set_text(modifier, name.c_str(), "") == 1;
+        parameter_kinds_.push_back(text ? kind::text : kind::vector);
+    }
 }
 
-std::vector<double> device_batch::read_vector(uint32_t id, const std::string& name) const {
-    std::vector<double> elements;
-    void* reader = library_.batch.read_instance(batch_, &id);
-    double value = 0.0;
-    while (reader && library_.reader.get_vector_element(reader, name.c_str(), &value, static_cast<uint32_t>(elements.size())))
-        elements.push_back(value);
-    return elements;
-}
-
-bool device_batch::takes_text(const std::string& name) const {
-    void* modifier = library_.batch.new_instance(batch_, &model_card_);
-    return modifier && library_.modifier.set_text(modifier, name.c_str(), "") == 1;
+std::vector<parameter_reading> device_batch::read_parameters(uint32_t id) const {
+    std::vector<parameter_reading> readings;
+    for (std::size_t k = 0; k < parameter_kinds_.size(); ++k) {
+        const std::string& name = topology_.parameter_names[k];
+        parameter_reading p{name, parameter_kinds_[k], 0.0, {}, {}};
+        void* reader = library_.batch.read_instance(batch_, &id);
+        if (!reader) return {};
+        const char* text = nullptr;
+        double value = 0.0;
+        switch (p.type) {
+            case parameter_reading::kind::real: p.real = read_real(id, upper_key(name).c_str()).value_or(0.0); break;
+            case parameter_reading::kind::text:
+                if (library_.reader.get_text(reader, name.c_str(), &text) && text) p.text = text;
+                break;
+            case parameter_reading::kind::vector:
+                while (library_.reader.get_vector_element(reader, name.c_str(), &value, static_cast<uint32_t>(p.elements.size())))
+                    p.elements.push_back(value);
+                break;
+        }
+        readings.push_back(std::move(p));
+    }
+    return readings;
 }
 
 void device_batch::request_output(uint32_t id) const {

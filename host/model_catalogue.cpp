@@ -14,11 +14,6 @@
 namespace korvi_host {
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string shortest(double value) {
     if (value == DBL_MAX) return "not given";
     char text[32];
@@ -61,18 +56,17 @@ model_entry describe_model(const korvi_library& library, const std::string& name
     }
 
     model_entry entry{model, model_meaning(model), t.node_names, {}};
-    for (const std::string& name : t.parameter_names) {
-        parameter_entry p{name, "real", "", parameter_meaning(model, name)};
-        if (auto value = batch.read_real(reals_id, upper(name).c_str())) {
-            p.default_value = shortest(*value);
-        } else if (batch.takes_text(name)) {
-            p.kind = "text";
-            p.default_value = "\"" + batch.read_text(plain_id, name) + "\"";
-        } else {
-            p.kind = "vector";
-            p.default_value = vector_text(batch.read_vector(plain_id, name));
+    std::vector<parameter_reading> plain_values = batch.read_parameters(plain_id);
+    std::vector<parameter_reading> real_values = batch.read_parameters(reals_id);
+    for (std::size_t k = 0; k < plain_values.size(); ++k) {
+        const parameter_reading& p = plain_values[k];
+        parameter_entry row{p.name, "real", "", parameter_meaning(model, p.name)};
+        switch (p.type) {
+            case parameter_reading::kind::real: row.default_value = shortest(real_values[k].real); break;
+            case parameter_reading::kind::text: row.kind = "text"; row.default_value = "\"" + p.text + "\""; break;
+            case parameter_reading::kind::vector: row.kind = "vector"; row.default_value = vector_text(p.elements); break;
         }
-        entry.parameters.push_back(std::move(p));
+        entry.parameters.push_back(std::move(row));
     }
     return entry;
 }

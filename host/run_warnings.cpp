@@ -2,34 +2,22 @@
 
 #include <cmath>
 
+#include "iq_timing.hpp"
 #include "number_text.hpp"
 
 namespace korvi_host {
 namespace {
 
-struct iq_timing {
-    double symbol_period = 0.0;
-    double sample_period = 0.0;
-};
-
-// Bits per symbol k = ceil(log2 M); symbol period k / Fb; upfactor samples per symbol.
-iq_timing timing_of(const committed_instance& i) {
-    double m = i.batch->read_real(i.id, "M").value_or(4.0);
-    double fb = i.batch->read_real(i.id, "FB").value_or(1.0);
-    double upfactor = i.batch->read_real(i.id, "UPFACTOR").value_or(1.0);
-    double symbol_period = std::ceil(std::log(m) / std::log(2.0)) / fb;
-    return {symbol_period, symbol_period / upfactor};
-}
-
 void check_iq_source(const committed_instance& i, const vsiq_source& source, const netlist& nets,
                      std::vector<run_warning>& out) {
     const std::string& name = i.element->name;
     iq_timing timing = timing_of(i);
+    double symbol_period = 1.0 / timing.symbol_rate;
     if (!nets.tran) {
         out.push_back({i.element->line, name + ": without .tran the I/Q source synthesises one symbol of " +
-                                            number_text(timing.symbol_period) + " s; add for instance .tran " +
-                                            at_most_text(timing.sample_period) + " " +
-                                            at_least_text(100.0 * timing.symbol_period) + " for 100 symbols"});
+                                            number_text(symbol_period) + " s; add for instance .tran " +
+                                            at_most_text(1.0 / timing.sample_rate) + " " +
+                                            at_least_text(100.0 * symbol_period) + " for 100 symbols"});
         return;
     }
     double tstep = nets.tran->tstep;
@@ -40,7 +28,7 @@ void check_iq_source(const committed_instance& i, const vsiq_source& source, con
                                             number_text(1.0 / tstep) + " Hz and aliases; make tstep at most " +
                                             at_most_text(0.5 / fc) + " s, or set fc=0 to play the baseband"});
     const std::vector<double>& times = source.samples("times");
-    double sample_period = times.size() >= 2 ? times[1] - times[0] : timing.sample_period;
+    double sample_period = times.size() >= 2 ? times[1] - times[0] : 1.0 / timing.sample_rate;
     if (sample_period < tstep)
         out.push_back({i.element->line, name + ": the waveform's sample period " + number_text(sample_period) +
                                             " s is shorter than tstep = " + number_text(tstep) +
