@@ -107,10 +107,12 @@ def received(i, q, source):
 
 # ---------------------------------------------------------------- spectra
 
-def welch_psd(x, sample_rate):
-    """Two-sided power spectral density of a complex baseband, frequencies ascending."""
-    segment = int(2 ** math.floor(math.log2(max(64, len(x) // 8))))
-    segment = min(segment, 8192, len(x))
+def welch_psd(x, sample_rate, samples_per_symbol):
+    """Two-sided power spectral density of a complex baseband, frequencies ascending. Segments of
+    64 symbols resolve a pulse's spectrum to a 64th of the symbol rate; a short waveform gets
+    shorter segments so that at least eight are averaged."""
+    wanted = 2 ** math.ceil(math.log2(64 * samples_per_symbol))
+    segment = min(wanted, 2 ** math.floor(math.log2(max(64, len(x) // 8))), len(x))
     f, p = signal.welch(x, fs=sample_rate, window="hann", nperseg=segment, return_onesided=False,
                         detrend=False, scaling="density")
     order = np.argsort(f)
@@ -143,9 +145,10 @@ def adjacent_channel_power_ratio(f, psd, bandwidth):
 
 def channel_bandwidth(source):
     """The width each channel of the ACPR is given: (1 + roll-off) Rs for the raised-cosine
-    spectra, whose spectrum ends there; Rs for every other pulse."""
+    spectra, whose spectrum ends there; Rs for every other pulse (and a single tap, which shapes
+    nothing)."""
     s = settings(source)
-    if s["filter"] in (RAISED_COSINE, ROOT_RAISED_COSINE) and not is_cpm(source):
+    if s["filter"] in (RAISED_COSINE, ROOT_RAISED_COSINE) and s["taps"] > 1 and not is_cpm(source):
         return (1 + s["roll_off"]) * s["symbol_rate"]
     return s["symbol_rate"]
 
@@ -184,7 +187,9 @@ def ideal_psd(f, source):
     if is_cpm(source):
         return None
     s = settings(source)
-    if s["filter"] == RAISED_COSINE:
+    if s["taps"] == 1:
+        amplitude = np.ones_like(f)  # one tap of 1 whatever the design
+    elif s["filter"] == RAISED_COSINE:
         amplitude = raised_cosine_spectrum(f, s["symbol_rate"], s["roll_off"])
     elif s["filter"] == ROOT_RAISED_COSINE:
         amplitude = np.sqrt(raised_cosine_spectrum(f, s["symbol_rate"], s["roll_off"]))
@@ -201,9 +206,15 @@ def ideal_psd(f, source):
 
 
 def level_at(f, psd, frequency, symbol_rate):
-    """The PSD at `frequency` against its in-band level (the mean over |f| < 0.1 Rs), in dB."""
-    in_band = np.mean(psd[np.abs(f) < 0.1 * symbol_rate])
-    return 10 * math.log10(float(np.interp(frequency, f, psd)) / in_band)
+    """The PSD at `frequency` against its in-band level (the mean over |f| < 0.1 Rs), in dB. A
+    spectrum estimated from random symbols scatters from bin to bin, so the level is read off a
+    parabola fitted in dB over +-Rs/16, which also follows a bending roll-off without bias."""
+    in_band = np.mean(psd[np.abs(f) < max(0.1 * symbol_rate, f[1] - f[0])])
+    # At least five bins, however coarse the spectrum of a short waveform is.
+    near = np.abs(f - frequency) <= max(symbol_rate / 16, 2.5 * (f[1] - f[0]))
+    level = 10 * np.log10(np.maximum(psd[near], 1e-300) / in_band)
+    fit = np.polyfit((f[near] - frequency) / symbol_rate, level, 2)
+    return float(fit[-1])
 
 
 # ---------------------------------------------------------------- constellations

@@ -28,7 +28,7 @@ def measure_iq(folder, source):
     s = sq.settings(source)
     rs, fs = s["symbol_rate"], s["sample_rate"]
     x = data["I"] + 1j * data["Q"]
-    f, psd = sq.welch_psd(x, fs)
+    f, psd = sq.welch_psd(x, fs, s["up"])
     bandwidth, low, high = sq.occupied_bandwidth(f, psd)
     channel = sq.channel_bandwidth(source)
     acpr_lower, acpr_upper = sq.adjacent_channel_power_ratio(f, psd, channel)
