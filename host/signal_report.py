@@ -12,6 +12,7 @@ import json
 import math
 import os
 import sys
+import warnings
 
 import matplotlib
 
@@ -220,14 +221,28 @@ def markdown(report):
     return "\n".join(lines)
 
 
+def finite_or_null(value):
+    """JSON has no NaN: a measure that a waveform too short cannot give is written as null."""
+    if isinstance(value, dict):
+        return {k: finite_or_null(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [finite_or_null(v) for v in value]
+    if isinstance(value, float) and not math.isfinite(value):
+        return None
+    return value
+
+
 def main(argv):
     folder, manifest = sq.manifest_from_command_line(argv, __doc__)
     if manifest is None:
         return 2
+    # A waveform of a few symbols gives measures of little meaning, not errors; numpy's remarks on
+    # them would only clutter korvi-host's output.
+    warnings.simplefilter("ignore")
     report = {"iq": {s["name"]: measure_iq(folder, s) for s in manifest["iq"]},
               "pwm": {m["name"]: measure_pwm(folder, m) for m in manifest["pwm"]}}
     with open(os.path.join(folder, "report.json"), "w") as f:
-        json.dump(report, f, indent=2)
+        json.dump(finite_or_null(report), f, indent=2, allow_nan=False)
     with open(os.path.join(folder, "report.md"), "w") as f:
         f.write(markdown(report))
     return 0
