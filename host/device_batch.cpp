@@ -114,8 +114,8 @@ void device_batch::set_parameter(void* modifier, const model_instance& instance,
     auto check = [&](int32_t status, const char* given) {
         if (status == 1) return;
         bool known = m.has_parameter(modifier, name) == 1;
-        throw netlist_error(instance.line,
-                            instance.name + ": " + status_problem(status, model_, p.name, given, known, topology_.parameter_names));
+        std::string problem = status_problem(status, model_, p.name, given, known, topology_.parameter_names);
+        throw netlist_error(instance.line, instance.name + ": " + problem);
     };
     switch (p.value.type) {
         case parameter_value::kind::number: check(m.set_real(modifier, name, p.value.number), "a number"); break;
@@ -225,7 +225,8 @@ std::vector<parameter_reading> device_batch::read_parameters(uint32_t id) const 
                 if (library_.reader.get_text(reader, name.c_str(), &text) && text) p.text = text;
                 break;
             case parameter_reading::kind::vector:
-                while (library_.reader.get_vector_element(reader, name.c_str(), &value, static_cast<uint32_t>(p.elements.size())))
+                while (library_.reader.get_vector_element(reader, name.c_str(), &value,
+                                                          static_cast<uint32_t>(p.elements.size())))
                     p.elements.push_back(value);
                 break;
         }

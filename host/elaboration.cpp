@@ -34,7 +34,8 @@ void check_host_side(const committed_instance& committed) {
 std::string unknown_model_problem(const model_instance& element, const std::vector<std::string>& known) {
     const std::vector<std::string>& words = element.words;
     for (std::size_t k = 0; k + 1 < words.size(); ++k) {
-        if (std::none_of(known.begin(), known.end(), [&](const std::string& m) { return same_name(m, words[k]); })) continue;
+        auto is_model = [&](const std::string& m) { return same_name(m, words[k]); };
+        if (std::none_of(known.begin(), known.end(), is_model)) continue;
         std::string rest, fix;
         for (std::size_t j = k + 1; j < words.size(); ++j) {
             rest += (rest.empty() ? "" : " ") + words[j];

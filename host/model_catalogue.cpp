@@ -64,7 +64,10 @@ model_entry describe_model(const korvi_library& library, const std::string& name
         switch (p.type) {
             case parameter_reading::kind::real: row.default_value = shortest(real_values[k].real); break;
             case parameter_reading::kind::text: row.kind = "text"; row.default_value = "\"" + p.text + "\""; break;
-            case parameter_reading::kind::vector: row.kind = "vector"; row.default_value = vector_text(p.elements); break;
+            case parameter_reading::kind::vector:
+                row.kind = "vector";
+                row.default_value = vector_text(p.elements);
+                break;
         }
         entry.parameters.push_back(std::move(row));
     }
@@ -74,16 +77,18 @@ model_entry describe_model(const korvi_library& library, const std::string& name
 void print_models(const korvi_library& library, std::ostream& out) {
     for (const std::string& name : library.model_names()) {
         std::string meaning = model_meaning(name);
-        out << std::left << std::setw(16) << name << (meaning.empty() ? "(no description in korvi-host)" : meaning) << '\n';
+        out << std::left << std::setw(16) << name;
+        out << (meaning.empty() ? "(no description in korvi-host)" : meaning) << '\n';
     }
     out << "\nkorvi-host --params MODEL lists a model's terminals and parameters.\n";
 }
 
 void print_parameters(const model_entry& model, std::ostream& out) {
-    out << model.name << (model.meaning.empty() ? "" : ": " + model.meaning) << "\n\nterminals (" << model.terminals.size()
-        << "):";
+    out << model.name << (model.meaning.empty() ? "" : ": " + model.meaning);
+    out << "\n\nterminals (" << model.terminals.size() << "):";
     for (const std::string& t : model.terminals) out << ' ' << t;
-    auto row = [&](const std::string& name, const std::string& kind, const std::string& value, const std::string& meaning) {
+    auto row = [&](const std::string& name, const std::string& kind, const std::string& value,
+                   const std::string& meaning) {
         out << std::left << std::setw(16) << name << ' ' << std::setw(6) << kind << ' ' << std::setw(11) << value << ' '
             << meaning << '\n';
     };

@@ -253,8 +253,8 @@ void parse_command(line_reader& r, const std::string& command, netlist& result) 
             r.fail(".tran needs 0 < tstep <= tstop");
         double count = step_count(tran.tstep, tran.tstop);
         if (!(count <= static_cast<double>(max_transient_steps))) {
-            r.fail(".tran needs " + number_text(count) + " steps, more than the " + std::to_string(max_transient_steps) +
-                   " korvi-host records: make tstep at least " +
+            r.fail(".tran needs " + number_text(count) + " steps, more than the " +
+                   std::to_string(max_transient_steps) + " korvi-host records: make tstep at least " +
                    at_least_text(tran.tstop / static_cast<double>(max_transient_steps)));
         }
         result.tran = tran;

@@ -12,7 +12,8 @@ struct meaning {
 };
 
 const meaning models[] = {
-    {"cpm_iq_source", "", "continuous-phase-modulation I/Q source between n1 and n2 (bits -> frequency pulse -> phase)"},
+    {"cpm_iq_source", "",
+     "continuous-phase-modulation I/Q source between n1 and n2 (bits -> frequency pulse -> phase)"},
     {"psk_iq_source", "", "phase-shift-keying I/Q source between n1 and n2 (bits -> M-PSK points -> pulse shaping)"},
     {"qam_iq_source", "", "quadrature-amplitude-modulation I/Q source between n1 and n2 (bits -> square M-QAM grid)"},
     {"svpwm", "", "three-phase space-vector PWM gate driver: six gate sources of 0 or vout_mag with a dead band"},

@@ -23,7 +23,8 @@ void write_data(const vsiq_source& source, const std::filesystem::path& file) {
         interleaved[2 * k + 1] = q[k];
     }
     std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(interleaved.data()), static_cast<std::streamsize>(interleaved.size() * sizeof(double)));
+    out.write(reinterpret_cast<const char*>(interleaved.data()),
+              static_cast<std::streamsize>(interleaved.size() * sizeof(double)));
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
@@ -42,7 +43,9 @@ nlohmann::json metadata(const committed_instance& owner, const vsiq_source& sour
         {"korvi:parameters", parameter_json(*owner.batch, owner.id)},
     };
     nlohmann::json capture = {{"core:sample_start", 0}, {"core:frequency", source.real("fc", 0.0)}};
-    return {{"global", global}, {"captures", nlohmann::json::array({capture})}, {"annotations", nlohmann::json::array()}};
+    return {{"global", global},
+            {"captures", nlohmann::json::array({capture})},
+            {"annotations", nlohmann::json::array()}};
 }
 
 }  // namespace
@@ -52,7 +55,8 @@ std::vector<std::string> write_sigmf_recordings(const committed_instance& source
     std::vector<std::string> names;
     const auto& created = source.scope->created;
     for (std::size_t k = 0; k < created.size(); ++k) {
-        std::string base = source.element->name + (created.size() > 1 ? "_" + std::to_string(k + 1) : "");
+        std::string base = source.element->name;
+        if (created.size() > 1) base.append("_").append(std::to_string(k + 1));
         write_data(*created[k], out_dir / (base + ".sigmf-data"));
         std::ofstream meta(out_dir / (base + ".sigmf-meta"));
         meta << metadata(source, *created[k], netlist_name).dump(2) << '\n';

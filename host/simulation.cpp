@@ -28,7 +28,8 @@ void resolve_relative_paths(netlist& nets, const fs::path& netlist_folder) {
     if (netlist_folder.empty()) return;
     for (model_instance& element : nets.instances) {
         for (instance_parameter& p : element.parameters) {
-            if (!same_name(p.name, "bitfile") || p.value.type != parameter_value::kind::text || p.value.text.empty()) continue;
+            bool path = same_name(p.name, "bitfile") && p.value.type == parameter_value::kind::text;
+            if (!path || p.value.text.empty()) continue;
             fs::path file(p.value.text);
             if (file.is_relative()) p.value.text = (netlist_folder / file).string();
         }
@@ -116,7 +117,8 @@ void report(const options& o, const fs::path& file, std::size_t rows) {
 void write_sigmf(const options& o, const elaboration& devices, const fs::path& out) {
     for (const committed_instance& i : devices.instances()) {
         for (const std::string& base : write_sigmf_recordings(i, fs::path(o.netlist).filename().string(), out))
-            if (o.level != verbosity::quiet) std::cout << "wrote " << (out / base).string() << ".sigmf-meta and .sigmf-data\n";
+            if (o.level != verbosity::quiet)
+                std::cout << "wrote " << (out / base).string() << ".sigmf-meta and .sigmf-data\n";
     }
 }
 
@@ -178,11 +180,13 @@ void run_simulation(const options& o) {
             const committed_instance& i = *pwm_drawn[k];
             std::string csv = i.element->name + "_pwm.csv";
             pwm[k]->table.write_csv(out / csv);
-            manifest.pwm.push_back({{"name", i.element->name}, {"csv", csv}, {"parameters", parameter_json(*i.batch, i.id)}});
+            manifest.pwm.push_back(
+                {{"name", i.element->name}, {"csv", csv}, {"parameters", parameter_json(*i.batch, i.id)}});
         }
         std::vector<std::string> printed;
         for (const auto& column : columns) printed.push_back(column.first);
-        manifest.transient = {{"csv", "tran.csv"}, {"tstep", nets.tran->tstep}, {"tstop", nets.tran->tstop}, {"columns", printed}};
+        manifest.transient = {
+            {"csv", "tran.csv"}, {"tstep", nets.tran->tstep}, {"tstop", nets.tran->tstop}, {"columns", printed}};
     }
     write_iq_tables(devices, out);
     if (o.sigmf) write_sigmf(o, devices, out);
