@@ -241,13 +241,21 @@ def symbol_values(x, source):
     return x[instants].real + 1j * x[instants + delay].imag
 
 
+def nearest_points(values, points, chunk=65536):
+    """The ideal point nearest to each value, decided a chunk at a time to bound the memory."""
+    decided = np.empty_like(values)
+    for start in range(0, len(values), chunk):
+        part = values[start:start + chunk]
+        decided[start:start + chunk] = points[np.argmin(np.abs(part[:, None] - points[None, :]), axis=1)]
+    return decided
+
+
 def error_vector_magnitude(values, points):
     """RMS error against the nearest ideal points after the best complex gain, in percent of the
     ideal points' RMS; two passes of decision and least-squares gain."""
     gain = math.sqrt(np.mean(np.abs(points) ** 2) / max(np.mean(np.abs(values) ** 2), 1e-300))
     for _ in range(2):
-        scaled = gain * values
-        decided = points[np.argmin(np.abs(scaled[:, None] - points[None, :]), axis=1)]
+        decided = nearest_points(gain * values, points)
         gain = np.vdot(values, decided) / max(np.vdot(values, values).real, 1e-300)
     error = gain * values - decided
     return 100 * math.sqrt(np.mean(np.abs(error) ** 2) / np.mean(np.abs(decided) ** 2))
@@ -305,21 +313,21 @@ def dead_times(t, first_off_state, then_on_state):
     offs = edges(t, first_off_state, False)
     ons = edges(t, then_on_state, True)
     back = edges(t, first_off_state, True)
-    times = []
-    for off in offs:
-        later = ons[ons >= off]
-        if not len(later):
-            continue
-        again = back[back > off]
-        if len(again) and again[0] < later[0]:
-            continue
-        times.append(float(later[0] - off))
-    return np.array(times)
+    next_on = np.searchsorted(ons, offs, side="left")
+    next_back = np.searchsorted(back, offs, side="right")
+    has_on = next_on < len(ons)
+    on_at = ons[np.minimum(next_on, len(ons) - 1)] if len(ons) else np.full(len(offs), np.inf)
+    back_at = back[np.minimum(next_back, len(back) - 1)] if len(back) else np.full(len(offs), np.inf)
+    back_at = np.where(next_back < len(back), back_at, np.inf)
+    keep = has_on & (back_at >= on_at)
+    return on_at[keep] - offs[keep]
 
 
 def fitted_sine(t, v):
     """Amplitude, frequency and phase of the sinusoid that best fits v(t)."""
-    v = v - np.mean(v)
+    # A long transient is thinned for the fit: 200 000 samples pin a sinusoid down.
+    stride = max(1, len(t) // 200000)
+    t, v = t[::stride], v[::stride] - np.mean(v)
     span = t[-1] - t[0]
     crossings = np.count_nonzero(np.diff(np.signbit(v).astype(int)))
     guess = max(crossings, 1) / (2 * span)
@@ -349,13 +357,11 @@ def fundamental(t, v, frequency):
 def duty_per_period(t, state, period):
     """The on fraction of each whole PWM period, with the period's centre time."""
     count = math.floor((t[-1] - t[0]) / period * (1 + 1e-9))
-    centres, duties = [], []
-    for k in range(count):
-        start = t[0] + k * period
-        inside = (t >= start) & (t < start + period)
-        centres.append(start + period / 2)
-        duties.append(float(np.mean(state[inside])))
-    return np.array(centres), np.array(duties)
+    bounds = np.searchsorted(t, t[0] + np.arange(count + 1) * period)
+    on = np.concatenate([[0], np.cumsum(state)])
+    samples = np.maximum(np.diff(bounds), 1)
+    centres = t[0] + (np.arange(count) + 0.5) * period
+    return centres, (on[bounds[1:]] - on[bounds[:-1]]) / samples
 
 
 def ideal_duty(va, vb, vc, vdc):
