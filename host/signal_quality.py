@@ -79,7 +79,9 @@ def symbol_instants(count, source):
 
 
 def root_raised_cosine_pulse(taps, samples_per_symbol, beta):
-    """The textbook root-raised-cosine impulse response over `taps` samples, centred, unit energy."""
+    """The textbook root-raised-cosine impulse response over `taps` samples, centred. Its taps sum
+    to 1, so after the source's own root-raised-cosine pulse the symbols come out at their own
+    scale."""
     t = (np.arange(taps) - (taps - 1) / 2) / samples_per_symbol
     h = np.empty(taps)
     for k, x in enumerate(t):
@@ -91,7 +93,7 @@ def root_raised_cosine_pulse(taps, samples_per_symbol, beta):
         else:
             h[k] = (math.sin(math.pi * x * (1 - beta)) + 4 * beta * x * math.cos(math.pi * x * (1 + beta))) / (
                 math.pi * x * (1 - (4 * beta * x) ** 2))
-    return h / math.sqrt(np.sum(h * h))
+    return h / np.sum(h)
 
 
 def received(i, q, source):
