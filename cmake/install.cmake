@@ -29,5 +29,6 @@ install(FILES ${PROJECT_BINARY_DIR}/korvi_models.pc DESTINATION ${CMAKE_INSTALL_
 if(TARGET korvi-host)
   # korvi-host finds the library and the figure script from its own place in the prefix.
   install(TARGETS korvi-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/host/plot_results.py DESTINATION ${KORVI_HOST_DATA_DIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/host/plot_results.py ${PROJECT_SOURCE_DIR}/host/signal_report.py
+              ${PROJECT_SOURCE_DIR}/host/signal_quality.py DESTINATION ${KORVI_HOST_DATA_DIR})
 endif()

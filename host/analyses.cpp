@@ -1,7 +1,6 @@
 #include "analyses.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include "newton_solver.hpp"
 #include "progress_meter.hpp"
@@ -47,8 +46,7 @@ void run_transient(const circuit& c, const transient_analysis& tran, std::vector
                    std::vector<recorder*> recorders, bool show_progress) {
     newton_solver newton(c.system());
     progress_meter progress("tran", show_progress);
-    // The last step is shortened to land on tstop.
-    auto steps = static_cast<long long>(std::ceil(tran.tstop / tran.tstep * (1.0 - 1e-12)));
+    long long steps = tran.steps();
     double previous = 0.0;
     for (long long i = 0; i <= steps; ++i) {
         point_context at;

@@ -5,7 +5,9 @@
 namespace korvi_host {
 
 const char* usage_text() {
-    return "usage: korvi-host NETLIST [--out DIR] [--plot] [--quiet | --verbose] [--library PATH]\n"
+    return "usage: korvi-host NETLIST [--out DIR] [--plot] [--report] [--sigmf] [--quiet | --verbose]\n"
+           "                  [--library PATH]\n"
+           "       korvi-host --models | --params MODEL [--library PATH]\n"
            "\n"
            "Runs the analyses of a netlist with the device models of libkorvi_models.so.\n"
            "\n"
@@ -13,11 +15,17 @@ const char* usage_text() {
            "  --out DIR       folder for the results (tran.csv, op.csv, <instance>_iq.csv, figures);\n"
            "                  default: the netlist's name without extension, in the current folder\n"
            "  --plot          also draw PNG figures (needs /usr/bin/python3 with matplotlib)\n"
+           "  --report        also write a signal-quality report: report.md, report.json and\n"
+           "                  figures (needs /usr/bin/python3 with numpy, scipy, matplotlib)\n"
+           "  --sigmf         also write each I/Q waveform as a SigMF recording\n"
+           "                  (<instance>.sigmf-data as cf64_le, <instance>.sigmf-meta)\n"
            "  --quiet         show only errors\n"
            "  --verbose       show every library message, information included\n"
            "  --library PATH  the model library; default: next to korvi-host, then ../src relative\n"
            "                  to it, then the library folder of its install prefix, then\n"
            "                  libkorvi_models.so through the dynamic loader\n"
+           "  --models        list the library's models\n"
+           "  --params MODEL  list a model's terminals and parameters: kind, default, meaning\n"
            "  --help          show this text\n";
 }
 
@@ -34,6 +42,10 @@ options parse_command_line(int argc, const char* const* argv) {
         else if (arg == "--out") o.out_dir = value("--out");
         else if (arg == "--library") o.library = value("--library");
         else if (arg == "--plot") o.plot = true;
+        else if (arg == "--report") o.report = true;
+        else if (arg == "--sigmf") o.sigmf = true;
+        else if (arg == "--models") o.list_models = true;
+        else if (arg == "--params") o.params_model = value("--params");
         else if (arg == "--quiet") quiet = true;
         else if (arg == "--verbose") verbose = true;
         else if (arg.starts_with("-")) throw usage_error("unknown option " + std::string(arg));
@@ -41,6 +53,10 @@ options parse_command_line(int argc, const char* const* argv) {
         else throw usage_error("more than one netlist given");
     }
     if (o.help) return o;
+    if (o.list_models || !o.params_model.empty()) {
+        if (!o.netlist.empty()) throw usage_error("--models and --params run no netlist");
+        return o;
+    }
     if (quiet && verbose) throw usage_error("--quiet and --verbose exclude each other");
     if (o.netlist.empty()) throw usage_error("no netlist given");
     o.level = quiet ? verbosity::quiet : verbose ? verbosity::verbose : verbosity::normal;

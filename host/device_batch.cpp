@@ -1,8 +1,11 @@
 #include "device_batch.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "message_log.hpp"
+#include "nearest_names.hpp"
+#include "number_text.hpp"
 
 namespace korvi_host {
 namespace {
@@ -11,9 +14,50 @@ namespace {
 // treats it as the netlist error it is.
 const char* const missing_bit_file = "Bitfile($1) not found.";
 
+// The parameter each of the I/Q sources' validation messages is about, so the host can show the
+// value that was refused next to the library's text.
+const std::pair<const char*, const char*> refused_parameters[] = {
+    {"M is either negative or 0", "M"},
+    {"Choice of M is invalid", "M"},
+    {"M is not an integer power of 2", "M"},
+    {"Bitrate,Fb, is either negative or 0 ", "Fb"},
+    {"Choice of d is invalid", "d"},
+    {"Choice of Upsampling type is invalid", "upChoice"},
+    {"Upsampling factor is either negative or 0", "upfactor"},
+    {"Choice of Upsampling factor is invalid", "upfactor"},
+    {"Fractional symbol Offset is negative,invalid choice", "symFrac"},
+    {"Fractional symbol offset is greater than 1 symbol, 0<=symFrac<=1", "symFrac"},
+    {"Filter Choice is invalid", "filtChoice"},
+    {"Requested filter choice does not exist", "filtChoice"},
+    {"Number of filter taps is either negative or 0", "nTaps"},
+    {"Number of filter taps cannot be Fractional!!", "nTaps"},
+    {"Invalid choice of frequecy deviation", "freq_deviation"},
+    {"Roll off cannot be negative", "rollOff"},
+    {" Roll Off cannot be greater than 1", "rollOff"},
+    {"Bandwidth time product cannot be negative or zero", "BT"},
+};
+
+// " (Fb = -20000)" when the message is about a parameter the netlist gave, else empty.
+std::string refused_value(const library_message& message, const model_instance& instance) {
+    for (const auto& [key, parameter] : refused_parameters) {
+        if (message.key != key) continue;
+        for (const instance_parameter& p : instance.parameters) {
+            if (same_name(p.name, parameter) && p.value.type == parameter_value::kind::number)
+                return " (" + p.name + " = " + number_text(p.value.number) + ")";
+        }
+    }
+    return "";
+}
+
+// Readers find a real by its upper-case key.
+std::string upper_key(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
 std::string status_problem(int32_t status, const std::string& model, const std::string& name, const char* given,
-                           bool known) {
-    if (!known) return "model " + model + " has no parameter " + name;
+                           bool known, const std::vector<std::string>& parameters) {
+    if (!known) return "model " + model + " has no parameter " + name + did_you_mean(name, parameters);
     if (status == KORVI_STATUS_NOT_VALID) return "parameter " + name + " of " + model + " takes a number, not a text";
     if (status == KORVI_STATUS_IGNORED) return "parameter " + name + " was ignored by " + model;
     return "parameter " + name + " of " + model + " does not take " + given;
@@ -70,7 +114,8 @@ void device_batch::set_parameter(void* modifier, const model_instance& instance,
     auto check = [&](int32_t status, const char* given) {
         if (status == KORVI_STATUS_ACCEPTED) return;
         bool known = m.has_parameter(modifier, name) == 1;
-        throw netlist_error(instance.line, instance.name + ": " + status_problem(status, model_, p.name, given, known));
+        std::string problem = status_problem(status, model_, p.name, given, known, topology_.parameter_names);
+        throw netlist_error(instance.line, instance.name + ": " + problem);
     };
     switch (p.value.type) {
         case parameter_value::kind::number: check(m.set_real(modifier, name, p.value.number), "a number"); break;
@@ -96,14 +141,16 @@ uint32_t device_batch::commit_instance(const model_instance& instance, element_s
     std::string prefix = instance.name + " - ";  // the library names the instance it is setting up
     for (const library_message& message : messages.take()) {
         bool fatal = message.severity >= 4 || message.key == missing_bit_file;
-        if (!fatal || !problem.empty()) continue;
-        problem = message.text.starts_with(prefix) ? message.text.substr(prefix.size()) : message.text;
+        if (!fatal) continue;
+        std::string text = message.text.starts_with(prefix) ? message.text.substr(prefix.size()) : message.text;
+        problem += (problem.empty() ? "" : "; ") + text + refused_value(message, instance);
     }
     if (!scope.problems.empty()) problem = scope.problems.front();
     if (id == KORVI_NONE)
         throw netlist_error(instance.line, "the library refused instance " + instance.name +
                                                (problem.empty() ? std::string() : ": " + problem));
     if (!problem.empty()) throw netlist_error(instance.line, instance.name + ": " + problem);
+    if (instances_.empty()) learn_parameter_kinds(id);
     instances_.push_back(id);
     return id;
 }
@@ -145,6 +192,47 @@ std::optional<double> device_batch::read_real(uint32_t id, const char* key) cons
     double value = 0.0;
     if (!reader || !library_.reader.get_real(reader, key, &value)) return std::nullopt;
     return value;
+}
+
+// A reader tells a real by its answer; an empty text and an empty vector both answer nothing, so a
+// new instance's modifier, never committed, is asked whether the name takes a text. A vector
+// refuses a text without a message.
+void device_batch::learn_parameter_kinds(uint32_t id) {
+    using kind = parameter_reading::kind;
+    for (const std::string& name : topology_.parameter_names) {
+        if (read_real(id, upper_key(name).c_str())) {
+            parameter_kinds_.push_back(kind::real);
+            continue;
+        }
+        void* modifier = library_.batch.new_instance(batch_, &model_card_);
+        bool text = modifier && library_.modifier.set_text(modifier, name.c_str(), "") == 1;
+        parameter_kinds_.push_back(text ? kind::text : kind::vector);
+    }
+}
+
+std::vector<parameter_reading> device_batch::read_parameters(uint32_t id) const {
+    std::vector<parameter_reading> readings;
+    for (std::size_t k = 0; k < parameter_kinds_.size(); ++k) {
+        const std::string& name = topology_.parameter_names[k];
+        parameter_reading p{name, parameter_kinds_[k], 0.0, {}, {}};
+        void* reader = library_.batch.read_instance(batch_, &id);
+        if (!reader) return {};
+        const char* text = nullptr;
+        double value = 0.0;
+        switch (p.type) {
+            case parameter_reading::kind::real: p.real = read_real(id, upper_key(name).c_str()).value_or(0.0); break;
+            case parameter_reading::kind::text:
+                if (library_.reader.get_text(reader, name.c_str(), &text) && text) p.text = text;
+                break;
+            case parameter_reading::kind::vector:
+                while (library_.reader.get_vector_element(reader, name.c_str(), &value,
+                                                          static_cast<uint32_t>(p.elements.size())))
+                    p.elements.push_back(value);
+                break;
+        }
+        readings.push_back(std::move(p));
+    }
+    return readings;
 }
 
 void device_batch::request_output(uint32_t id) const {

@@ -12,6 +12,16 @@
 
 namespace korvi_host {
 
+// One parameter of a committed instance as the library's reader gives it back.
+struct parameter_reading {
+    enum class kind { real, text, vector };
+    std::string name;
+    kind type = kind::real;
+    double real = 0.0;
+    std::string text;
+    std::vector<double> elements;
+};
+
 class device_batch {
 public:
     // Creates the batch and reads its topology; throws library_error for an unknown model.
@@ -44,9 +54,12 @@ public:
     uint32_t find_output(const std::string& name) const;  // KORVI_NONE when absent
     // A real parameter read back by its upper-case key; empty when the library has none.
     std::optional<double> read_real(uint32_t id, const char* key) const;
+    // Every parameter of a committed instance, in the topology's order.
+    std::vector<parameter_reading> read_parameters(uint32_t id) const;
 
 private:
     void set_parameter(void* modifier, const model_instance& instance, const instance_parameter& p) const;
+    void learn_parameter_kinds(uint32_t id);
 
     const korvi_library& library_;
     std::string model_;
@@ -54,6 +67,7 @@ private:
     model_topology topology_;
     uint32_t model_card_ = KORVI_NONE;
     std::vector<uint32_t> instances_;
+    std::vector<parameter_reading::kind> parameter_kinds_;  // learnt at the first commit
 };
 
 }  // namespace korvi_host

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library_device.hpp"
+#include "nearest_names.hpp"
 
 namespace korvi_host {
 namespace {
@@ -28,6 +29,25 @@ void check_host_side(const committed_instance& committed) {
     }
 }
 
+// What is wrong with an instance line whose model is unknown. A known model name among its
+// nodes means the words after it were meant as parameters and lack their "=".
+std::string unknown_model_problem(const model_instance& element, const std::vector<std::string>& known) {
+    const std::vector<std::string>& words = element.words;
+    for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+        auto is_model = [&](const std::string& m) { return same_name(m, words[k]); };
+        if (std::none_of(known.begin(), known.end(), is_model)) continue;
+        std::string rest, fix;
+        for (std::size_t j = k + 1; j < words.size(); ++j) {
+            rest += (rest.empty() ? "" : " ") + words[j];
+            fix += (j - k) % 2 ? (fix.empty() ? "" : " ") + words[j] + "=" : words[j];
+        }
+        if ((words.size() - k - 1) % 2 != 0) fix = "each parameter as name=value";
+        return element.name + ": '" + rest + "' after the model " + words[k] + " lacks '=': write " + fix;
+    }
+    return element.name + ": unknown model " + element.model + did_you_mean(element.model, known) +
+           "; korvi-host --models lists the models";
+}
+
 }  // namespace
 
 elaboration::elaboration(const korvi_library& library, const netlist& circuit) {
@@ -36,7 +56,7 @@ elaboration::elaboration(const korvi_library& library, const netlist& circuit) {
         auto batch = std::find_if(batches_.begin(), batches_.end(), [&](const auto& b) { return b->model() == element.model; });
         if (batch == batches_.end()) {
             if (std::find(known.begin(), known.end(), element.model) == known.end())
-                throw netlist_error(element.line, element.name + ": unknown model " + element.model);
+                throw netlist_error(element.line, unknown_model_problem(element, known));
             batches_.push_back(std::make_unique<device_batch>(library, element.model));
             batch = batches_.end() - 1;
         }
@@ -48,7 +68,8 @@ elaboration::elaboration(const korvi_library& library, const netlist& circuit) {
         auto found = std::find_if(instances_.begin(), instances_.end(), [&](const auto& i) { return same_name(i.element->name, p.instance); });
         if (found == instances_.end()) throw netlist_error(p.line, "no model instance named " + p.instance);
         if (found->batch->find_output(p.output) == KORVI_NONE)
-            throw netlist_error(p.line, p.instance + " (" + found->batch->model() + ") has no output " + p.output);
+            throw netlist_error(p.line, p.instance + " (" + found->batch->model() + ") has no output " + p.output +
+                                            did_you_mean(p.output, found->batch->topology().output_names));
     }
 }
 

@@ -45,8 +45,10 @@ std::optional<double> parse_engineering_value(std::string_view text) {
     for (char c : rest) {
         if (!is_letter(c)) return std::nullopt;
     }
-    if (!std::isfinite(value)) return std::nullopt;
-    return value * scale;
+    // The scale can carry a finite mantissa past the largest double ("1e308k").
+    double scaled = value * scale;
+    if (!std::isfinite(scaled)) return std::nullopt;
+    return scaled;
 }
 
 }  // namespace korvi_host

@@ -65,10 +65,12 @@ korvi_library::korvi_library(const std::string& path) : path_(path) {
     take(topology.num_sources, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_NUM_SOURCES));
     take(topology.num_nodes, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_NUM_NODES));
     take(topology.num_outputs, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_NUM_OUTPUTS));
+    take(topology.num_parameters, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_NUM_PARAMETERS));
     take(topology.unknown_name, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_UNKNOWN_NAME));
     take(topology.source_name, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_SOURCE_NAME));
     take(topology.node_name, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_NODE_NAME));
     take(topology.output_name, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_OUTPUT_NAME));
+    take(topology.parameter_name, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_PARAMETER_NAME));
     take(topology.find_output, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_FIND_OUTPUT));
     take(topology.unknown_terminals, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_UNKNOWN_TERMINALS));
     take(topology.stamp_at, hook(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_STAMP_AT));
@@ -97,6 +99,8 @@ korvi_library::korvi_library(const std::string& path) : path_(path) {
     take(modifier.set_name, hook(KORVI_HOOK_MODIFIER, KORVI_MODIFIER_SET_NAME));
 
     take(reader.get_real, hook(KORVI_HOOK_READER, KORVI_READER_GET_REAL));
+    take(reader.get_text, hook(KORVI_HOOK_READER, KORVI_READER_GET_TEXT));
+    take(reader.get_vector_element, hook(KORVI_HOOK_READER, KORVI_READER_GET_VECTOR_ELEMENT));
 }
 
 void* korvi_library::symbol(const char* name) const {

@@ -22,8 +22,8 @@ struct stamp_hooks {
 
 struct topology_hooks {
     korvi_topology_header_count_fn header_count;
-    korvi_topology_count_fn num_unknowns, num_sources, num_nodes, num_outputs;
-    korvi_topology_name_fn unknown_name, source_name, node_name, output_name;
+    korvi_topology_count_fn num_unknowns, num_sources, num_nodes, num_outputs, num_parameters;
+    korvi_topology_name_fn unknown_name, source_name, node_name, output_name, parameter_name;
     korvi_topology_find_fn find_output;
     korvi_topology_unknown_terminals_fn unknown_terminals;
     korvi_topology_stamp_at_fn stamp_at;
@@ -56,6 +56,8 @@ struct modifier_hooks {
 
 struct reader_hooks {
     korvi_reader_get_real_fn get_real;
+    korvi_reader_get_text_fn get_text;
+    korvi_reader_get_vector_element_fn get_vector_element;
 };
 
 class korvi_library {

@@ -3,6 +3,7 @@
 
 #include "command_line.hpp"
 #include "korvi_library.hpp"
+#include "model_catalogue.hpp"
 #include "netlist.hpp"
 #include "simulation.hpp"
 
@@ -20,6 +21,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        if (o.list_models || !o.params_model.empty()) {
+            korvi_library library(o.library.empty() ? default_library_path() : o.library);
+            if (o.list_models) print_models(library, std::cout);
+            if (!o.params_model.empty()) print_parameters(describe_model(library, o.params_model), std::cout);
+            return 0;
+        }
         run_simulation(o);
     } catch (const netlist_error& e) {
         std::cerr << o.netlist;

@@ -79,6 +79,7 @@ model_topology read_topology(const korvi_library& library, void* topology) {
     t.unknown_names = read_names(h.unknown_name, topology, t.num_unknowns);
     t.source_names = read_names(h.source_name, topology, t.num_sources);
     t.output_names = read_names(h.output_name, topology, t.num_outputs);
+    t.parameter_names = read_names(h.parameter_name, topology, h.num_parameters(topology));
     for (uint32_t k = 0; k < t.num_unknowns; ++k) {
         const uint32_t* pair = h.unknown_terminals(topology, k);
         if (pair && (pair[0] >= t.num_nodes || pair[1] >= t.num_nodes))

@@ -26,7 +26,7 @@ struct stamp_layout {
 struct model_topology {
     std::array<uint32_t, KORVI_ITEM_KIND_COUNT> header{};  // item count per kind
     uint32_t num_unknowns = 0, num_sources = 0, num_nodes = 0, num_outputs = 0;
-    std::vector<std::string> node_names, unknown_names, source_names, output_names;
+    std::vector<std::string> node_names, unknown_names, source_names, output_names, parameter_names;
     // The node pair a branch-current unknown flows between, when it is one.
     std::vector<std::optional<std::pair<uint32_t, uint32_t>>> unknown_terminals;
     std::array<stamp_layout, stamp_count> stamps;

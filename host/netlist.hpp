@@ -52,6 +52,7 @@ struct model_instance {
     std::string name;
     std::vector<std::string> nodes;
     std::string model;
+    std::vector<std::string> words;  // the nodes and the model name as written
     std::vector<instance_parameter> parameters;
     int line = 0;
 };
@@ -66,10 +67,16 @@ struct probe {
     int line = 0;
 };
 
+// Every step is kept in memory until tran.csv is written, so the count is bounded.
+inline constexpr long long max_transient_steps = 10'000'000;
+
 struct transient_analysis {
     double tstep = 0.0;
     double tstop = 0.0;
     int line = 0;
+
+    // Steps after t = 0; the last one is shortened to land on tstop.
+    long long steps() const;
 };
 
 struct netlist {

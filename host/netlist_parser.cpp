@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <set>
 #include <sstream>
 
 #include "engineering_value.hpp"
 #include "netlist.hpp"
+#include "number_text.hpp"
 
 namespace korvi_host {
 namespace {
@@ -145,6 +147,9 @@ private:
     int line_;
 };
 
+// A step count a hair above an integer comes from rounding, not from a wanted extra step.
+double step_count(double tstep, double tstop) { return std::ceil(tstop / tstep * (1.0 - 1e-12)); }
+
 resistor parse_resistor(line_reader& r, const std::string& name) {
     resistor element{name, canonical_node(r.word("first node")), canonical_node(r.word("second node")), 0.0, r.line()};
     element.ohms = r.number("the resistance");
@@ -198,10 +203,11 @@ parameter_value parse_parameter_value(line_reader& r, const std::string& name) {
 }
 
 model_instance parse_instance(line_reader& r, const std::string& name) {
-    model_instance element{name, {}, {}, {}, r.line()};
+    model_instance element{name, {}, {}, {}, {}, r.line()};
     std::vector<std::string> positional;
     while (r.next_is_word() && !r.next_is_symbol("=", 1)) positional.push_back(r.word("node"));
     if (positional.size() < 2) r.fail(name + ": expected nodes followed by a model name");
+    element.words = positional;
     element.model = lower(positional.back());
     positional.pop_back();
     for (const std::string& node : positional) element.nodes.push_back(canonical_node(node));
@@ -245,6 +251,12 @@ void parse_command(line_reader& r, const std::string& command, netlist& result) 
         r.expect_end();
         if (!(tran.tstep > 0.0) || !(tran.tstop > 0.0) || tran.tstep > tran.tstop)
             r.fail(".tran needs 0 < tstep <= tstop");
+        double count = step_count(tran.tstep, tran.tstop);
+        if (!(count <= static_cast<double>(max_transient_steps))) {
+            r.fail(".tran needs " + number_text(count) + " steps, more than the " +
+                   std::to_string(max_transient_steps) + " korvi-host records: make tstep at least " +
+                   at_least_text(tran.tstop / static_cast<double>(max_transient_steps)));
+        }
         result.tran = tran;
     } else if (command == ".op") {
         r.expect_end();
@@ -259,6 +271,8 @@ void parse_command(line_reader& r, const std::string& command, netlist& result) 
 }
 
 }  // namespace
+
+long long transient_analysis::steps() const { return static_cast<long long>(step_count(tstep, tstop)); }
 
 std::string canonical_node(const std::string& name) {
     std::string node = lower(name);

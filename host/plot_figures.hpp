@@ -1,33 +1,27 @@
-// The figures of --plot: a manifest of what there is to draw, written next to the CSV files, and
-// plot_results.py run on that folder.
+// The figures of --plot and the signal-quality report of --report: a manifest of what there is to
+// draw and measure, written next to the CSV files, and a Python script run on that folder.
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace korvi_host {
 
-struct iq_figure {
-    std::string name, model, csv;
-    double upfactor = 0.0;
-    double symbol_offset = 0.0;  // the sample of a symbol's centre, counted from its first sample
-};
-
-struct pwm_figure {
-    std::string name, csv;
-    double pwm_freq = 0.0;
-};
-
+// plots.json: "iq" and "pwm" hold one object per I/Q source and pulse-width modulator (name, CSV
+// file, model, parameters as the library reads them back, timing); "transient" names tran.csv,
+// its step and the printed columns, or is null without a transient.
 struct plot_manifest {
-    std::vector<iq_figure> iq;
-    std::vector<pwm_figure> pwm;
+    nlohmann::json iq = nlohmann::json::array();
+    nlohmann::json pwm = nlohmann::json::array();
+    nlohmann::json transient;
 
     void write(const std::filesystem::path& file) const;
 };
 
-// Runs /usr/bin/python3 plot_results.py DIR; throws std::runtime_error when it fails.
-void draw_figures(const std::filesystem::path& out_dir);
+// Runs /usr/bin/python3 SCRIPT DIR with a script that travels with korvi-host (plot_results.py,
+// signal_report.py); throws std::runtime_error when it fails.
+void run_figure_script(const std::string& script, const std::filesystem::path& out_dir);
 
 }  // namespace korvi_host

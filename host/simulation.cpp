@@ -1,7 +1,6 @@
 #include "simulation.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,13 +10,31 @@
 #include "circuit.hpp"
 #include "elaboration.hpp"
 #include "korvi_library.hpp"
+#include "iq_timing.hpp"
+#include "parameter_json.hpp"
 #include "plot_figures.hpp"
+#include "run_warnings.hpp"
+#include "sigmf_recording.hpp"
 
 namespace korvi_host {
 namespace {
 
 namespace fs = std::filesystem;
 using column_list = std::vector<std::pair<std::string, column_reader>>;
+
+// A relative bit file is found next to the netlist, the way SPICE finds an .include, so a netlist
+// runs the same from any folder.
+void resolve_relative_paths(netlist& nets, const fs::path& netlist_folder) {
+    if (netlist_folder.empty()) return;
+    for (model_instance& element : nets.instances) {
+        for (instance_parameter& p : element.parameters) {
+            bool path = same_name(p.name, "bitfile") && p.value.type == parameter_value::kind::text;
+            if (!path || p.value.text.empty()) continue;
+            fs::path file(p.value.text);
+            if (file.is_relative()) p.value.text = (netlist_folder / file).string();
+        }
+    }
+}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path);
@@ -39,11 +56,12 @@ column_list printed_columns(const netlist& nets, const circuit& c) {
     return columns;
 }
 
-// What a pulse-width modulator's figure shows: its carrier and six gates as terminal pairs, and
-// its switching thresholds and sector as outputs.
+// What a pulse-width modulator's figure and report show: its carrier, six gates, three phase
+// references and bus as terminal pairs, and its switching thresholds and sector as outputs.
 const char* const pwm_voltages[][3] = {{"carrier", "vtrp", "vtrm"}, {"g1", "t1", "t1n"}, {"g2", "t2", "t2n"},
                                        {"g3", "t3", "t3n"},         {"g4", "t4", "t4n"}, {"g5", "t5", "t5n"},
-                                       {"g6", "t6", "t6n"}};
+                                       {"g6", "t6", "t6n"},         {"va", "vap", "vam"}, {"vb", "vbp", "vbm"},
+                                       {"vc", "vcp", "vcm"},        {"vdc", "vdcp", "vdcm"}};
 const char* const pwm_outputs[] = {"t1_internq", "t2_internq", "t3_internq", "t4_internq",
                                    "t5_internq", "t6_internq", "sector_out"};
 
@@ -70,16 +88,16 @@ column_list pwm_columns(const committed_instance& i, const circuit& c) {
     return columns;
 }
 
-iq_figure iq_figure_of(const committed_instance& i) {
-    auto read = [&](const char* key, double fallback) { return i.batch->read_real(i.id, key).value_or(fallback); };
-    iq_figure figure{i.element->name, i.batch->model(), i.element->name + "_iq.csv"};
-    figure.upfactor = read("UPFACTOR", 10.0);
-    // The filter delays a symbol by (nTaps - 1) / 2 samples; a held symbol's centre lies half a
-    // symbol further.
-    double delay = std::floor((read("NTAPS", 31.0) - 1.0) / 2.0);
-    double hold = read("UPCHOICE", 1.0) == 0.0 ? std::floor((figure.upfactor - 1.0) / 2.0) : 0.0;
-    figure.symbol_offset = delay + hold;
-    return figure;
+nlohmann::json iq_figure_of(const committed_instance& i) {
+    iq_timing timing = timing_of(i);
+    return {{"name", i.element->name},
+            {"model", i.batch->model()},
+            {"csv", i.element->name + "_iq.csv"},
+            {"parameters", parameter_json(*i.batch, i.id)},
+            {"bits_per_symbol", timing.bits_per_symbol},
+            {"symbol_rate", timing.symbol_rate},
+            {"sample_rate", timing.sample_rate},
+            {"fc", i.scope->created.front()->real("fc", 0.0)}};
 }
 
 void write_iq_tables(const elaboration& devices, const fs::path& out) {
@@ -96,11 +114,20 @@ void report(const options& o, const fs::path& file, std::size_t rows) {
     if (o.level != verbosity::quiet) std::cout << "wrote " << file.string() << " (" << rows << " rows)\n";
 }
 
+void write_sigmf(const options& o, const elaboration& devices, const fs::path& out) {
+    for (const committed_instance& i : devices.instances()) {
+        for (const std::string& base : write_sigmf_recordings(i, fs::path(o.netlist).filename().string(), out))
+            if (o.level != verbosity::quiet)
+                std::cout << "wrote " << (out / base).string() << ".sigmf-meta and .sigmf-data\n";
+    }
+}
+
 }  // namespace
 
 void run_simulation(const options& o) {
     message_log::instance().set_verbosity(o.level);
     netlist nets = parse_netlist(read_file(o.netlist));
+    resolve_relative_paths(nets, fs::path(o.netlist).parent_path());
     if (!nets.tran && nets.op_line == 0 && o.level != verbosity::quiet)
         std::cerr << "warning: the netlist asks for no analysis (.tran or .op)\n";
     fs::path out = o.out_dir.empty() ? fs::current_path() / fs::path(o.netlist).stem() : fs::path(o.out_dir);
@@ -109,12 +136,17 @@ void run_simulation(const options& o) {
     host_services host(nets.tran ? std::optional(nets.tran->tstop) : std::nullopt);
     elaboration devices(library, nets);
     devices.commit_all(host);
+    if (o.level != verbosity::quiet) {
+        for (const run_warning& w : run_warnings(nets, devices))
+            std::cerr << o.netlist << ":" << w.line << ": warning: " << w.text << "\n";
+    }
 
     std::vector<std::string> output_instances;
     for (const probe& p : nets.probes)
         if (p.type == probe::kind::output) output_instances.push_back(p.instance);
+    bool figures = o.plot || o.report;
     std::vector<const committed_instance*> pwm_drawn;
-    if (o.plot && nets.tran) {
+    if (figures && nets.tran) {
         for (const committed_instance& i : devices.instances()) {
             if (!draws_pwm(i)) continue;
             pwm_drawn.push_back(&i);
@@ -148,17 +180,29 @@ void run_simulation(const options& o) {
             const committed_instance& i = *pwm_drawn[k];
             std::string csv = i.element->name + "_pwm.csv";
             pwm[k]->table.write_csv(out / csv);
-            manifest.pwm.push_back({i.element->name, csv, i.batch->read_real(i.id, "PWM_FREQ").value_or(0.0)});
+            manifest.pwm.push_back(
+                {{"name", i.element->name}, {"csv", csv}, {"parameters", parameter_json(*i.batch, i.id)}});
         }
+        std::vector<std::string> printed;
+        for (const auto& column : columns) printed.push_back(column.first);
+        manifest.transient = {
+            {"csv", "tran.csv"}, {"tstep", nets.tran->tstep}, {"tstop", nets.tran->tstop}, {"columns", printed}};
     }
     write_iq_tables(devices, out);
+    if (o.sigmf) write_sigmf(o, devices, out);
+    if (!figures) return;
+    for (const committed_instance& i : devices.instances())
+        if (!i.scope->created.empty()) manifest.iq.push_back(iq_figure_of(i));
+    manifest.write(out / "plots.json");
     if (o.plot) {
-        for (const committed_instance& i : devices.instances())
-            if (!i.scope->created.empty()) manifest.iq.push_back(iq_figure_of(i));
-        manifest.write(out / "plots.json");
         if (o.level != verbosity::quiet) std::cerr << "drawing figures\n";
-        draw_figures(out);
+        run_figure_script("plot_results.py", out);
         if (o.level != verbosity::quiet) std::cout << "figures in " << out.string() << "\n";
+    }
+    if (o.report) {
+        if (o.level != verbosity::quiet) std::cerr << "measuring signal quality\n";
+        run_figure_script("signal_report.py", out);
+        if (o.level != verbosity::quiet) std::cout << "report in " << (out / "report.md").string() << "\n";
     }
 }
 

@@ -2,8 +2,8 @@
 # Installs the Debian packages a fresh machine lacks. Run as root it uses apt-get; otherwise it
 # only reports what is missing.
 set -euo pipefail
-needed=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
-        python3-numpy python3-scipy python3-matplotlib pkgconf dpkg-dev abigail-tools)
+needed=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libboost-dev libsleef-dev pkg-config
+        nlohmann-json3-dev python3-numpy python3-scipy python3-matplotlib dpkg-dev abigail-tools)
 missing=()
 for p in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,10 +1,9 @@
 #include "iq/cpm_assembly.hpp"
 
-#include <cmath>
-
 #include "iq/phase_accumulation.hpp"
 #include "iq/shaped_branch.hpp"
 #include "iq/truncated_constants.hpp"
+#include "korvi/portable_math.hpp"
 
 namespace korvi::iq {
 
@@ -16,12 +15,17 @@ iq_waveform assemble_cpm_waveform(std::span<const double> amplitudes, std::span<
     waveform.sample_period = timing.sample_period;
     // Q carries the frequency and then the phase until both are turned into I and Q.
     std::vector<double>& phase = waveform.q_samples;
-    shape_branch(phase, samples, amplitudes, 0, samples, taps, timing, method, truncated_two_pi * modulation_index);
+    // A held amplitude enters the filter Us times, a stuffed one once: dividing by Us gives both the
+    // same phase per symbol.
+    const double scale = method == upsampling_method::hold
+                             ? truncated_two_pi * modulation_index / timing.upsampling_period
+                             : truncated_two_pi * modulation_index;
+    shape_branch(phase, samples, amplitudes, 0, samples, taps, timing, method, scale);
     accumulate_phase(phase, timing.sample_rate);
     waveform.i_samples.reserve(samples);
     for (double& sample : phase) {
-        waveform.i_samples.push_back(std::cos(sample));
-        sample = std::sin(sample);
+        waveform.i_samples.push_back(portable_cos(sample));
+        sample = portable_sin(sample);
     }
     build_time_grid(waveform);
     return waveform;

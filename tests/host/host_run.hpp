@@ -22,4 +22,15 @@ struct host_run {
 // on it with the library under test and the extra arguments.
 host_run run_korvi_host(const std::string& name, const std::string& netlist, const std::vector<std::string>& args = {});
 
+// Runs korvi-host with `args` alone (no netlist, no --out) from a fresh folder `name`.
+host_run run_korvi_host_without_netlist(const std::string& name, const std::vector<std::string>& args);
+
+// A fresh folder of the test's own, `name` inside the test run's folder.
+std::filesystem::path test_folder(const std::string& name);
+
+// Runs korvi-host from `working_folder` on `netlist_file` as given (relative to that folder or
+// absolute); results go to <working_folder>/out.
+host_run run_korvi_host_from(const std::filesystem::path& working_folder, const std::string& netlist_file,
+                             const std::vector<std::string>& args = {});
+
 }  // namespace korvi_host_test

@@ -19,7 +19,7 @@ TEST(EngineeringValue, ReadsSuffixesAndUnits) {
         ASSERT_TRUE(parsed) << text;
         EXPECT_DOUBLE_EQ(*parsed, value) << text;
     }
-    for (const char* bad : {"", "k", "abc", "1k2", "1.5.2", "--1", "inf"}) EXPECT_FALSE(parse_engineering_value(bad)) << bad;
+    for (const char* bad : {"", "k", "abc", "1k2", "1.5.2", "--1", "inf", "1e308k", "-1e308meg"}) EXPECT_FALSE(parse_engineering_value(bad)) << bad;
 }
 
 TEST(NetlistParser, ReadsEveryKindOfLine) {
@@ -105,6 +105,8 @@ TEST(NetlistParser, ErrorsNameTheirLine) {
         {"+ M=4\n", 2, "continuation"},
         {"R1 a 0 1k\n.tran 1m 1u\n", 3, "tstep <= tstop"},
         {"R1 a 0 1k\n.tran 1u 1m\n.tran 1u 1m\n", 4, "given twice"},
+        {"R1 a 0 1k\n.tran 1e-300 1\n", 3, "make tstep at least 1e-07"},
+        {"R1 a 0 1k\n.tran 1e-15 1\n", 3, "needs 1e+15 steps"},
         {".four 1k v(a)\n", 2, "unknown command"},
         {"R1 a 0 1k\n\n* note\n.print v(b)\n", 5, "no node named b"},
         {"R1 a 0 1k\n.print i(a)\n", 3, "expected v(node)"},

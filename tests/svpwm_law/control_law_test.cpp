@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -207,6 +208,46 @@ TEST(SvpwmLaw, CarrierSweepGivesDutyCycles) {
     EXPECT_NEAR(on[2 * leg] / double(samples), odd_duty[leg], 2.0 / samples) << "leg " << leg;
     EXPECT_NEAR(on[2 * leg + 1] / double(samples), 1 - odd_duty[leg] - dead, 2.0 / samples) << "leg " << leg;
   }
+}
+
+// Leg a over one carrier period, sampled in time: the dead intervals (both switches off) in order,
+// each with its length in seconds and whether the upper switch conducts right after it.
+struct dead_interval {
+  double length;
+  bool upper_follows;
+};
+std::vector<dead_interval> dead_intervals(double (*carrier)(double phase)) {
+  const int samples = 200000;
+  const double ts = 1e-3;
+  std::vector<int> state(samples);  // 0 lower on, 1 both off, 2 upper on
+  for (int i = 0; i < samples; ++i) {
+    const svpwm_law_results r = evaluate_svpwm_law(unit_reference_at_30(carrier((i + 0.5) / samples)));
+    state[i] = r.gate[0] == 15.0 ? 2 : r.gate[1] == 15.0 ? 0 : 1;
+  }
+  std::vector<dead_interval> intervals;
+  for (int i = 0; i < samples; ++i) {
+    if (state[i] != 1 || state[(i + samples - 1) % samples] == 1) continue;
+    int length = 0;
+    while (state[(i + length) % samples] == 1) ++length;
+    intervals.push_back({length * ts / samples, state[(i + length) % samples] == 2});
+  }
+  return intervals;
+}
+
+// With a rising 0 -> 1 sawtooth both switches change together at the carrier reset, so the whole
+// dead time lies before the upper switch's turn-on; a symmetric triangle crosses the band twice
+// and gives each edge half of it. Both edges get dt with a triangle and dead_time_igbt = 2 dt.
+TEST(SvpwmLaw, SawtoothDelaysTheUpperTurnOnOnlyTriangleSplitsTheDeadTime) {
+  const double dt = 1e-6, step = 1e-3 / 200000;
+  const std::vector<dead_interval> sawtooth = dead_intervals([](double phase) { return phase; });
+  ASSERT_EQ(sawtooth.size(), 1u);
+  EXPECT_NEAR(sawtooth[0].length, dt, 2 * step);
+  EXPECT_TRUE(sawtooth[0].upper_follows);
+  const std::vector<dead_interval> triangle =
+      dead_intervals([](double phase) { return phase < 0.5 ? 2 * phase : 2 - 2 * phase; });
+  ASSERT_EQ(triangle.size(), 2u);
+  EXPECT_NE(triangle[0].upper_follows, triangle[1].upper_follows);
+  for (const dead_interval& d : triangle) EXPECT_NEAR(d.length, dt / 2, 2 * step);
 }
 
 // A new instance's dead time is the whole 1 ms period: every even threshold sits one below its
