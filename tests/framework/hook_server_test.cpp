@@ -81,13 +81,13 @@ TEST(HookServers, EachKindServesItsEntriesAndNoMore) {
                                KORVI_MODIFIER_ENTRIES, KORVI_READER_ENTRIES};
     EXPECT_EQ((std::vector<uint32_t>(std::begin(counts), std::end(counts))),
               (std::vector<uint32_t>{12, 35, 25, 17, 7}));
-    for (uint32_t kind = 0; kind < 5; ++kind) {
+    for (uint32_t kind = 0; kind < KORVI_HOOK_KIND_COUNT; ++kind) {
         for (uint32_t index = 0; index < counts[kind]; ++index)
             EXPECT_NE(hook_server(kind, index), nullptr) << kind << "/" << index;
         EXPECT_EQ(hook_server(kind, counts[kind]), nullptr) << kind;
         EXPECT_EQ(hook_server(kind, 0xFFFFFFFFu), nullptr) << kind;
     }
-    for (uint32_t index : {0u, 1u, 100u}) EXPECT_EQ(hook_server(5, index), nullptr);
+    for (uint32_t index : {0u, 1u, 100u}) EXPECT_EQ(hook_server(KORVI_HOOK_KIND_COUNT, index), nullptr);
     EXPECT_EQ(hook_server(0xFFFFFFFFu, 0), nullptr);
 }
 
@@ -164,7 +164,8 @@ TEST(HookServers, ReaderEntriesReachTheirOperations) {
 TEST(HookServers, SetHostCallbackAnswersThePreviousParentHandle) {
     probe_batch batch;
     void* object = static_cast<korvi::device_batch_base*>(&batch);
-    const auto set = reinterpret_cast<korvi_batch_set_host_callback_fn>(hook_server(KORVI_HOOK_BATCH, 16));
+    const auto set =
+        reinterpret_cast<korvi_batch_set_host_callback_fn>(hook_server(KORVI_HOOK_BATCH, KORVI_BATCH_SET_HOST_CALLBACK));
     void* first = reinterpret_cast<void*>(0x1234);
     EXPECT_EQ(set(object, KORVI_CB_PARENT_HANDLE, first), nullptr);
     EXPECT_EQ(set(object, KORVI_CB_PARENT_HANDLE, reinterpret_cast<void*>(0x5678)), first);
@@ -173,10 +174,12 @@ TEST(HookServers, SetHostCallbackAnswersThePreviousParentHandle) {
 TEST(HookServers, TopologyStampAtTerminalsAndConstants) {
     const korvi::topology_base* topology = &korvi::topology<korvi::svpwm, 0>::instance();
     void* object = const_cast<korvi::topology_base*>(topology);
-    const auto stamp_at = reinterpret_cast<korvi_topology_stamp_at_fn>(hook_server(KORVI_HOOK_TOPOLOGY, 19));
-    EXPECT_EQ(stamp_at(object, 8), nullptr);
+    const auto stamp_at =
+        reinterpret_cast<korvi_topology_stamp_at_fn>(hook_server(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_STAMP_AT));
+    EXPECT_EQ(stamp_at(object, KORVI_STAMP_COUNT), nullptr);
     EXPECT_EQ(stamp_at(object, 3), topology->stamp_at(3));
-    const auto terminals = reinterpret_cast<korvi_topology_unknown_terminals_fn>(hook_server(KORVI_HOOK_TOPOLOGY, 18));
+    const auto terminals = reinterpret_cast<korvi_topology_unknown_terminals_fn>(
+        hook_server(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_UNKNOWN_TERMINALS));
     EXPECT_EQ(terminals(object, 0)[0], 8u);
     EXPECT_EQ(terminals(object, 0)[1], 9u);
     EXPECT_EQ(terminals(object, 5)[1], 19u);
