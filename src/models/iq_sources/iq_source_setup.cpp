@@ -58,7 +58,16 @@ std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_para
     instance_bit_diagnostics diagnostics(host.messages());
     if (!bits.bitfile.empty() || !bits.bitlist.empty()) {
         const bool from_file = !bits.bitfile.empty();
-        const std::string& text = from_file ? iq::load_bit_text(bits.bitfile, bits.bitlist, diagnostics) : bits.bitlist;
+        if (from_file) {
+            const std::int64_t needed_bits = std::int64_t{count.symbol_count} * count.bits_per_symbol;
+            const auto refused =
+                iq::load_bit_text(bits.bitfile, bits.bitlist, iq::bit_file_byte_limit(needed_bits), diagnostics);
+            if (refused) {
+                emit_text(host.messages(), severity_error, refused->c_str());
+                return std::nullopt;
+            }
+        }
+        const std::string& text = bits.bitlist;
         const iq::decoded_bits decoded =
             iq::decode_bit_text(text, count.bits_per_symbol, count.symbol_count,
                                 from_file ? iq::bit_origin::file : iq::bit_origin::list, diagnostics);
