@@ -9,6 +9,7 @@
 #include "iq/random_symbols.hpp"
 #include "iq/symbol_count.hpp"
 #include "iq/symbol_indices.hpp"
+#include "iq/synthesis_memory.hpp"
 #include "iq/waveform_hand_off.hpp"
 #include "korvi/parameters/message_path.hpp"
 
@@ -38,6 +39,15 @@ bool samples_fit(int32_t symbol_count, double upfactor) {
     return (static_cast<double>(symbol_count) + 1.0) * upfactor <= 2147483647.0;
 }
 
+bool memory_suffices(host_interface& host, int32_t symbol_count, int32_t bits_per_symbol,
+                     const iq_shaping_parameters& shaping) {
+    const iq::synthesis_extent extent{symbol_count, bits_per_symbol, shaping.upfactor, shaping.nTaps,
+                                      shaping.upChoice != 0};
+    const auto refused = iq::memory_refusal(iq::synthesis_bytes(extent), iq::machine_memory_bytes());
+    if (refused) emit_text(host.messages(), severity_error, refused->c_str());
+    return !refused;
+}
+
 double transient_stop_time(host_interface& host) {
     double stop_time = 0.0;
     if (auto query = host.callback<korvi_cb_transient_stop_time>(KORVI_CB_TRANSIENT_STOP_TIME))
@@ -47,7 +57,9 @@ double transient_stop_time(host_interface& host) {
 
 }  // namespace
 
-std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_parameters& bits, double upfactor) {
+std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_parameters& bits,
+                                               const iq_shaping_parameters& shaping) {
+    const double upfactor = shaping.upfactor;
     const iq::symbol_count count = iq::count_symbols(bits.M, bits.Fb, transient_stop_time(host), upfactor);
     if (count.error) {
         emit_text(host.messages(), severity_error, count.error->c_str());
@@ -59,6 +71,9 @@ std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_para
     if (!bits.bitfile.empty() || !bits.bitlist.empty()) {
         const bool from_file = !bits.bitfile.empty();
         if (from_file) {
+            // The stop time's count is the least a bit text can leave, so the file need not be read
+            // for a waveform that cannot fit anyway.
+            if (!memory_suffices(host, count.symbol_count, count.bits_per_symbol, shaping)) return std::nullopt;
             const std::int64_t needed_bits = std::int64_t{count.symbol_count} * count.bits_per_symbol;
             const auto refused =
                 iq::load_bit_text(bits.bitfile, bits.bitlist, iq::bit_file_byte_limit(needed_bits), diagnostics);
@@ -79,8 +94,10 @@ std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_para
                          {decoded.symbol_count});
             return std::nullopt;
         }
+        if (!memory_suffices(host, decoded.symbol_count, count.bits_per_symbol, shaping)) return std::nullopt;
         source.indices = iq::symbol_indices_from_bits(decoded.bits, count.bits_per_symbol, decoded.symbol_count);
     } else {
+        if (!memory_suffices(host, count.symbol_count, count.bits_per_symbol, shaping)) return std::nullopt;
         source.indices = iq::draw_symbols(bits.seed, bits.M, count.symbol_count);
         source.random = true;
     }
