@@ -30,13 +30,15 @@ struct operation_class<R (C::*)(A...) const> {
     using arguments = std::tuple<A...>;
 };
 
-// The header types every object pointer it hands out as void*.
+// The header types every object pointer it hands out as void*; every other result passes as it is.
 template <class R, class V>
 R to_c_result(V value) {
-    if constexpr (std::is_same_v<R, void*> && std::is_pointer_v<V>)
+    if constexpr (std::is_same_v<R, void*> && std::is_pointer_v<V>) {
         return const_cast<void*>(static_cast<const void*>(value));
-    else
+    } else {
+        static_assert(std::is_same_v<R, V>, "the operation answers exactly the result the header declares");
         return value;
+    }
 }
 
 // A C function of exactly the header's type Fn that calls one virtual operation on the object passed
