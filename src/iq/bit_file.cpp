@@ -32,6 +32,10 @@ std::string refusal(const std::string& bitfile, const std::string& reason) {
     return "Bitfile(" + bitfile + ") " + reason;
 }
 
+std::string read_failure(const std::string& bitfile) {
+    return refusal(bitfile, std::string("cannot be read: ") + std::strerror(errno));
+}
+
 bool is_separator(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -51,7 +55,7 @@ std::optional<std::string> load_bit_text(const std::string& bitfile, std::string
         return std::nullopt;
     }
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0) return refusal(bitfile, std::string("cannot be read: ") + std::strerror(errno));
+    if (::fstat(file.get(), &status) != 0) return read_failure(bitfile);
     if (!S_ISREG(status.st_mode)) return refusal(bitfile, "is not a regular file");
     const std::string limit_text = "is larger than the " + std::to_string(byte_limit) +
                                    " bytes the TRAN stop time can use";
@@ -67,7 +71,7 @@ std::optional<std::string> load_bit_text(const std::string& bitfile, std::string
         }
         const ssize_t got = ::read(file.get(), contents.data() + filled, contents.size() - filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return refusal(bitfile, std::string("cannot be read: ") + std::strerror(errno));
+        if (got < 0) return read_failure(bitfile);
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
