@@ -39,6 +39,9 @@ korvi_svpwm_instance* korvi_svpwm_commit(const char* instance, const korvi_param
 void korvi_svpwm_gates(korvi_svpwm_instance* pwm, const double* inputs, double lambda, int transient, double* gates);
 void korvi_svpwm_outputs(korvi_svpwm_instance* pwm, const double* inputs, double lambda, double time, int transient,
                          double* outputs);
+/* Answers 0 when the inputs differ from those of the previous call beyond rounding, and keeps them:
+ * the outputs, computed from this call's inputs, only stand once the inputs have settled. */
+int korvi_svpwm_inputs_settled(korvi_svpwm_instance* pwm, const double* inputs);
 /* Looks for a gate change between the accepted point (t_before, inputs_before) and the present
  * one; answers 1 and the time of the breakpoint that puts a time point within ttol on either
  * side of the first change, or 0 when the present point needs none. */

@@ -5,6 +5,7 @@
 // written into stamp 0 is the gate source's voltage.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -43,6 +44,8 @@ struct korvi_svpwm_instance {
     std::array<double, 72> node_derivatives{};
     std::array<double, 1> no_entries{};
     std::array<double, outputs> output_values{};
+    std::array<double, KORVI_SVPWM_INPUTS> last_inputs{};
+    bool has_last_inputs = false;
 
     void evaluate(korvi_routine routine, const double* inputs, double lambda, double time) {
         solution.fill(0.0);
@@ -148,6 +151,17 @@ extern "C" void korvi_svpwm_outputs(korvi_svpwm_instance* pwm, const double* inp
                                     int transient, double* values) {
     pwm->evaluate(transient ? pwm->transient_outputs : pwm->static_outputs, inputs, lambda, time);
     std::copy(pwm->output_values.begin(), pwm->output_values.end(), values);
+}
+
+extern "C" int korvi_svpwm_inputs_settled(korvi_svpwm_instance* pwm, const double* inputs) {
+    bool settled = pwm->has_last_inputs;
+    for (std::size_t k = 0; k < pwm->last_inputs.size(); ++k) {
+        double tolerance = 1e-12 * std::max(1.0, std::abs(inputs[k]));
+        settled = settled && std::abs(inputs[k] - pwm->last_inputs[k]) <= tolerance;
+        pwm->last_inputs[k] = inputs[k];
+    }
+    pwm->has_last_inputs = true;
+    return settled ? 1 : 0;
 }
 
 extern "C" int korvi_svpwm_breakpoint(korvi_svpwm_instance* pwm, double t_before, const double* inputs_before,

@@ -78,6 +78,11 @@ void cm_korvi_svpwm(ARGS)
             OUTPUT(outputs[k]) = outputs[k];
     }
 
+    /* The gates and outputs have no partials, so Newton's own test would accept outputs computed
+       from inputs of an earlier iteration; another iteration is asked for until they settle. */
+    if (!korvi_svpwm_inputs_settled(pwm, inputs))
+        cm_analog_not_converged();
+
     /* The inputs of every point are kept; the accepted point's are the state one step back. */
     stored = (double *) cm_analog_get_ptr(INPUTS_TAG, 0);
     for (k = 0; k < KORVI_SVPWM_INPUTS; k++)
