@@ -29,7 +29,10 @@ tree=$src/tree
 cmpp=$src/cmpp/cmpp
 if [ ! -f "$tree/debian/changelog" ] || ! head -1 "$tree/debian/changelog" | grep -qF "($version)"; then
   if ! apt-get source --print-uris ngspice="$version" 2>/dev/null | grep -q "\.dsc"; then
-    [ "$(id -u)" -eq 0 ] || { echo "enable deb-src in the apt sources (as root) to fetch the ngspice source" >&2; exit 1; }
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "enable deb-src in the apt sources (as root) to fetch the ngspice source" >&2
+      exit 1
+    fi
     # Every deb822 entry that serves binary packages serves their sources too.
     found=0
     for sources in /etc/apt/sources.list.d/*.sources; do
@@ -37,7 +40,10 @@ if [ ! -f "$tree/debian/changelog" ] || ! head -1 "$tree/debian/changelog" | gre
       found=1
       sed -i -E 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb deb-src/' "$sources"
     done
-    [ $found -eq 1 ] || { echo "no deb822 apt sources file (/etc/apt/sources.list.d/*.sources) to enable deb-src in" >&2; exit 1; }
+    if [ $found -eq 0 ]; then
+      echo "no deb822 apt sources file (/etc/apt/sources.list.d/*.sources) to enable deb-src in" >&2
+      exit 1
+    fi
     apt-get update -qq
   fi
   rm -rf "$src"
@@ -62,5 +68,7 @@ fi
 
 cmake -S . -B build/ngspice -DCMAKE_BUILD_TYPE=Release -DKORVI_NGSPICE=ON -DKORVI_BUILD_TESTS=OFF \
   -DKORVI_BUILD_BENCH=OFF >/dev/null
-cmake --build build/ngspice -j "$(nproc)"
-ctest --test-dir build/ngspice --output-on-failure
+jobs=$(nproc)
+if [ "$jobs" -gt 6 ]; then jobs=6; fi  # the machine may be shared
+cmake --build build/ngspice -j "$jobs"
+ctest --test-dir build/ngspice --output-on-failure -V

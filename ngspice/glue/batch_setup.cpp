@@ -36,7 +36,8 @@ committed_instance commit_instance(const library_access& library, void* batch, c
     library.set_name(modifier, name.c_str());
     for (std::size_t k = 0; k < count; ++k) {
         const korvi_parameter& p = parameters[k];
-        int32_t status = p.text ? library.set_text(modifier, p.name, p.text) : library.set_real(modifier, p.name, p.real);
+        int32_t status =
+            p.text ? library.set_text(modifier, p.name, p.text) : library.set_real(modifier, p.name, p.real);
         if (status != 1) {
             bool known = library.has_parameter(modifier, p.name) == 1;
             result.problem = status_problem(status, model, p.name, p.text != nullptr, known);

@@ -111,8 +111,9 @@ void install(const library_access& library, void* batch, korvi_iq_instance* self
 
 }  // namespace
 
-extern "C" korvi_iq_instance* korvi_iq_commit(const char* instance, const char* model, const korvi_parameter* parameters,
-                                              size_t count, double stop_time, const char** problem) {
+extern "C" korvi_iq_instance* korvi_iq_commit(const char* instance, const char* model,
+                                              const korvi_parameter* parameters, size_t count, double stop_time,
+                                              const char** problem) {
     try {
         std::string why;
         const library_access* library = korvi_library(why);

@@ -125,7 +125,8 @@ extern "C" korvi_svpwm_instance* korvi_svpwm_commit(const char* instance, const 
         }
         library->notify(batch, 1, "");
         std::string layout = layout_problem(*library, *pwm);
-        if (layout.empty() && library->request_output(batch, &committed.id) != 1) layout = "svpwm refused the output request";
+        if (layout.empty() && library->request_output(batch, &committed.id) != 1)
+            layout = "svpwm refused the output request";
         if (!layout.empty()) {
             *problem = refusal_text(layout);
             return nullptr;

@@ -29,6 +29,22 @@ static double stop_time(ARGS)
 
 #define KORVI_MAX_PARAMETERS 32
 
+static size_t add_real(korvi_parameter *given, size_t n, const char *name, double value)
+{
+    given[n].name = name;
+    given[n].text = NULL;
+    given[n].real = value;
+    return n + 1;
+}
+
+static size_t add_text(korvi_parameter *given, size_t n, const char *name, const char *text)
+{
+    given[n].name = name;
+    given[n].text = text;
+    given[n].real = 0.0;
+    return n + 1;
+}
+
 static void commit_source(ARGS)
 {
     korvi_parameter given[KORVI_MAX_PARAMETERS];
@@ -39,32 +55,32 @@ static void commit_source(ARGS)
 
     if (PARAM_NULL(model))
         korvi_stop_run("korvi_iq", "give model=psk_iq_source, qam_iq_source or cpm_iq_source");
-    if (!PARAM_NULL(m)) { given[n].name = "M"; given[n].text = NULL; given[n].real = PARAM(m); n++; }
-    if (!PARAM_NULL(fb)) { given[n].name = "Fb"; given[n].text = NULL; given[n].real = PARAM(fb); n++; }
-    if (!PARAM_NULL(d)) { given[n].name = "d"; given[n].text = NULL; given[n].real = PARAM(d); n++; }
-    if (!PARAM_NULL(seed)) { given[n].name = "seed"; given[n].text = NULL; given[n].real = PARAM(seed); n++; }
-    if (!PARAM_NULL(bitlist)) { given[n].name = "bitlist"; given[n].text = PARAM(bitlist); n++; }
-    if (!PARAM_NULL(bitfile)) { given[n].name = "bitfile"; given[n].text = PARAM(bitfile); n++; }
-    if (!PARAM_NULL(fundname)) { given[n].name = "fundname"; given[n].text = PARAM(fundname); n++; }
-    if (!PARAM_NULL(offset_phase)) { given[n].name = "offset_phase"; given[n].text = NULL; given[n].real = PARAM(offset_phase); n++; }
-    if (!PARAM_NULL(upchoice)) { given[n].name = "upChoice"; given[n].text = NULL; given[n].real = PARAM(upchoice); n++; }
-    if (!PARAM_NULL(upfactor)) { given[n].name = "upfactor"; given[n].text = NULL; given[n].real = PARAM(upfactor); n++; }
-    if (!PARAM_NULL(symfrac)) { given[n].name = "symFrac"; given[n].text = NULL; given[n].real = PARAM(symfrac); n++; }
-    if (!PARAM_NULL(filtchoice)) { given[n].name = "filtChoice"; given[n].text = NULL; given[n].real = PARAM(filtchoice); n++; }
-    if (!PARAM_NULL(ntaps)) { given[n].name = "nTaps"; given[n].text = NULL; given[n].real = PARAM(ntaps); n++; }
-    if (!PARAM_NULL(freq_deviation)) { given[n].name = "freq_deviation"; given[n].text = NULL; given[n].real = PARAM(freq_deviation); n++; }
-    if (!PARAM_NULL(rolloff)) { given[n].name = "rollOff"; given[n].text = NULL; given[n].real = PARAM(rolloff); n++; }
-    if (!PARAM_NULL(normalizescheme)) { given[n].name = "normalizeScheme"; given[n].text = NULL; given[n].real = PARAM(normalizescheme); n++; }
-    if (!PARAM_NULL(bt)) { given[n].name = "BT"; given[n].text = NULL; given[n].real = PARAM(bt); n++; }
-    if (!PARAM_NULL(fc)) { given[n].name = "fc"; given[n].text = NULL; given[n].real = PARAM(fc); n++; }
-    if (!PARAM_NULL(td)) { given[n].name = "td"; given[n].text = NULL; given[n].real = PARAM(td); n++; }
-    if (!PARAM_NULL(v0)) { given[n].name = "V0"; given[n].text = NULL; given[n].real = PARAM(v0); n++; }
-    if (!PARAM_NULL(v)) { given[n].name = "V"; given[n].text = NULL; given[n].real = PARAM(v); n++; }
-    if (!PARAM_NULL(va)) { given[n].name = "VA"; given[n].text = NULL; given[n].real = PARAM(va); n++; }
-    if (!PARAM_NULL(alpha)) { given[n].name = "ALPHA"; given[n].text = NULL; given[n].real = PARAM(alpha); n++; }
-    if (!PARAM_NULL(theta)) { given[n].name = "THETA"; given[n].text = NULL; given[n].real = PARAM(theta); n++; }
-    if (!PARAM_NULL(noisefile)) { given[n].name = "noisefile"; given[n].text = NULL; given[n].real = PARAM(noisefile); n++; }
-    if (!PARAM_NULL(tone)) { given[n].name = "tone"; given[n].text = NULL; given[n].real = PARAM(tone); n++; }
+    if (!PARAM_NULL(m)) n = add_real(given, n, "M", PARAM(m));
+    if (!PARAM_NULL(fb)) n = add_real(given, n, "Fb", PARAM(fb));
+    if (!PARAM_NULL(d)) n = add_real(given, n, "d", PARAM(d));
+    if (!PARAM_NULL(seed)) n = add_real(given, n, "seed", PARAM(seed));
+    if (!PARAM_NULL(bitlist)) n = add_text(given, n, "bitlist", PARAM(bitlist));
+    if (!PARAM_NULL(bitfile)) n = add_text(given, n, "bitfile", PARAM(bitfile));
+    if (!PARAM_NULL(fundname)) n = add_text(given, n, "fundname", PARAM(fundname));
+    if (!PARAM_NULL(offset_phase)) n = add_real(given, n, "offset_phase", PARAM(offset_phase));
+    if (!PARAM_NULL(upchoice)) n = add_real(given, n, "upChoice", PARAM(upchoice));
+    if (!PARAM_NULL(upfactor)) n = add_real(given, n, "upfactor", PARAM(upfactor));
+    if (!PARAM_NULL(symfrac)) n = add_real(given, n, "symFrac", PARAM(symfrac));
+    if (!PARAM_NULL(filtchoice)) n = add_real(given, n, "filtChoice", PARAM(filtchoice));
+    if (!PARAM_NULL(ntaps)) n = add_real(given, n, "nTaps", PARAM(ntaps));
+    if (!PARAM_NULL(freq_deviation)) n = add_real(given, n, "freq_deviation", PARAM(freq_deviation));
+    if (!PARAM_NULL(rolloff)) n = add_real(given, n, "rollOff", PARAM(rolloff));
+    if (!PARAM_NULL(normalizescheme)) n = add_real(given, n, "normalizeScheme", PARAM(normalizescheme));
+    if (!PARAM_NULL(bt)) n = add_real(given, n, "BT", PARAM(bt));
+    if (!PARAM_NULL(fc)) n = add_real(given, n, "fc", PARAM(fc));
+    if (!PARAM_NULL(td)) n = add_real(given, n, "td", PARAM(td));
+    if (!PARAM_NULL(v0)) n = add_real(given, n, "V0", PARAM(v0));
+    if (!PARAM_NULL(v)) n = add_real(given, n, "V", PARAM(v));
+    if (!PARAM_NULL(va)) n = add_real(given, n, "VA", PARAM(va));
+    if (!PARAM_NULL(alpha)) n = add_real(given, n, "ALPHA", PARAM(alpha));
+    if (!PARAM_NULL(theta)) n = add_real(given, n, "THETA", PARAM(theta));
+    if (!PARAM_NULL(noisefile)) n = add_real(given, n, "noisefile", PARAM(noisefile));
+    if (!PARAM_NULL(tone)) n = add_real(given, n, "tone", PARAM(tone));
 
     /* The library names the instance in its messages by its terminals. */
     snprintf(name, sizeof name, "%s at %s", PARAM(model), cm_get_node_name("out", 0));

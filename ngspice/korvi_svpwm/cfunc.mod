@@ -17,6 +17,14 @@ static void release_pwm(ARGS, Mif_Callback_Reason_t reason)
     }
 }
 
+static size_t add_real(korvi_parameter *given, size_t n, const char *name, double value)
+{
+    given[n].name = name;
+    given[n].text = NULL;
+    given[n].real = value;
+    return n + 1;
+}
+
 static void commit_pwm(ARGS)
 {
     korvi_parameter given[3];
@@ -25,9 +33,9 @@ static void commit_pwm(ARGS)
     korvi_svpwm_instance *pwm;
     char name[256];
 
-    if (!PARAM_NULL(vout_mag)) { given[n].name = "vout_mag"; given[n].text = NULL; given[n].real = PARAM(vout_mag); n++; }
-    if (!PARAM_NULL(pwm_freq)) { given[n].name = "pwm_freq"; given[n].text = NULL; given[n].real = PARAM(pwm_freq); n++; }
-    if (!PARAM_NULL(dead_time_igbt)) { given[n].name = "dead_time_igbt"; given[n].text = NULL; given[n].real = PARAM(dead_time_igbt); n++; }
+    if (!PARAM_NULL(vout_mag)) n = add_real(given, n, "vout_mag", PARAM(vout_mag));
+    if (!PARAM_NULL(pwm_freq)) n = add_real(given, n, "pwm_freq", PARAM(pwm_freq));
+    if (!PARAM_NULL(dead_time_igbt)) n = add_real(given, n, "dead_time_igbt", PARAM(dead_time_igbt));
 
     snprintf(name, sizeof name, "svpwm at %s", cm_get_node_name("t1", 0));
     pwm = korvi_svpwm_commit(name, given, n, &problem);

@@ -32,7 +32,9 @@ struct drive {
     }
 
     std::array<double, KORVI_SVPWM_INPUTS> inputs(double t) const {
-        auto phase = [&](double degrees) { return amplitude * std::sin(2.0 * M_PI * freq * t + degrees * M_PI / 180.0); };
+        auto phase = [&](double degrees) {
+            return amplitude * std::sin(2.0 * M_PI * freq * t + degrees * M_PI / 180.0);
+        };
         return {phase(0.0), phase(-120.0), phase(120.0), bus, carrier(t)};
     }
 };
