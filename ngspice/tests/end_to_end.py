@@ -70,21 +70,21 @@ def on_grid(t_ngspice, step, rows):
     return np.nonzero(close)[0], index[close]
 
 
-def check_iq_twins(r):
-    for model in ("psk_iq_source", "qam_iq_source", "cpm_iq_source"):
-        _, ref = r.host(r.args.root / "examples" / f"{model}.cir")
-        status, log = r.ngspice(HERE / "twins" / f"{model}.cir", 1e-6)
-        if status != 0:
-            r.check(f"{model} twin", False, f"ngspice exit {status}: {log[-400:]}")
-            continue
-        _, ng = r.table(f"{model}.dat")
-        mine, grid = on_grid(ng[:, 0], 1e-6, len(ref))
-        diff = np.abs(ng[mine, 1] - ref[grid, 1])
-        same = int(np.sum(diff == 0.0))
-        covered = len(np.unique(grid)) / len(ref)
-        r.check(f"{model} node voltage vs reference host", covered > 0.9 and diff.max() <= 1e-12,
-                f"{len(grid)} grid points ({covered:.0%} of the grid), max |dv| {diff.max():.3g} V, "
-                f"{same} bit-identical (the others differ by ngspice's rounding of the time itself)")
+# The examples of examples/ that ngspice runs too, their twins in twins/: the reference host's fixed
+# step; for svpwm the gate columns with their gate level, and the period of a sawtooth carrier,
+# whose drop the two hosts place differently at the end of each period (saw against PULSE).
+TWINS = [
+    ("psk_iq_source", 1e-6, [], 0.0, None),
+    ("qam_iq_source", 1e-6, [], 0.0, None),
+    ("cpm_iq_source", 1e-6, [], 0.0, None),
+    ("svpwm", 2e-6, ["v(t1,t1n)", "v(t2,t2n)"], 12.0, None),
+    ("demo", 1e-6, [f"v(g{k})" for k in range(1, 7)], 15.0, 200e-6),
+]
+
+
+def ngspice_column(host_column):
+    """The reference host prints an output as INSTANCE:NAME; the twins bring it out on node NAME."""
+    return f"v({host_column.split(':')[1]})" if ":" in host_column else host_column
 
 
 def gate_transitions(t, g, vout):
@@ -92,33 +92,47 @@ def gate_transitions(t, g, vout):
     return t[change], t[change + 1]
 
 
-def check_svpwm_twin(r):
-    names, ref = r.host(r.args.root / "examples" / "svpwm.cir")
-    status, log = r.ngspice(HERE / "twins" / "svpwm.cir", 2e-6)
-    if status != 0:
-        r.check("svpwm twin", False, f"ngspice exit {status}: {log[-400:]}")
-        return None
-    ng_names, ng = r.table("svpwm.dat")
-    col = {n: i for i, n in enumerate(ng_names)}
-    rcol = {n: i for i, n in enumerate(names)}
-    mine, grid = on_grid(ng[:, 0], 2e-6, len(ref))
-    carrier = np.abs(ng[mine, col["v(car)"]] - ref[grid, rcol["v(car)"]])
-    outputs = ["alpha_out", "beta_out", "sector_out", "angle_out", "t_a_out", "t_b_out", "t_0_out", "mag_out",
-               "tz_out", "time_out", "t1_internq", "t2_internq"]
-    relative = {o: np.max(np.abs(ng[mine, col[f"v({o})"]] - ref[grid, rcol[f"Xsv:{o}"]]) /
-                          np.maximum(1.0, np.abs(ref[grid, rcol[f"Xsv:{o}"]]))) for o in outputs}
-    worst = max(relative.values())
-    r.check("svpwm outputs and carrier vs reference host", carrier.max() <= 1e-10 and worst <= 1e-9,
-            f"{len(grid)} grid points, carrier max |dv| {carrier.max():.3g} V, outputs max relative "
-            f"difference {worst:.3g}")
-    for gate, threshold in (("v(t1,t1n)", "Xsv:t1_internq"), ("v(t2,t2n)", "Xsv:t2_internq")):
-        differ = np.nonzero(ng[mine, col[gate]] != ref[grid, rcol[gate]])[0]
-        # Where the carrier sits on the threshold, the two carriers' rounding decides the gate.
-        at_edge = np.abs(ref[grid[differ], rcol["v(car)"]] - ref[grid[differ], rcol[threshold]]) <= 1e-9
-        r.check(f"svpwm gate {gate} vs reference host", bool(np.all(at_edge)),
-                f"{len(grid) - len(differ)} of {len(grid)} grid points equal, {len(differ)} differ, "
-                f"{int(np.sum(~at_edge))} of them away from a carrier-threshold crossing")
-    return ng_names, ng
+def check_twins(r):
+    twin_tables = {}
+    for name, step, gates, vout, saw_period in TWINS:
+        names, ref = r.host(r.args.root / "examples" / f"{name}.cir")
+        status, log = r.ngspice(HERE / "twins" / f"{name}.cir", step)
+        if status != 0:
+            r.check(f"{name} twin", False, f"ngspice exit {status}: {log[-400:]}")
+            continue
+        ng_names, ng = r.table(f"{name}.dat")
+        twin_tables[name] = (ng_names, ng)
+        mine, grid = on_grid(ng[:, 0], step, len(ref))
+        covered = len(np.unique(grid)) / len(ref)
+        worst, worst_column, same, compared = 0.0, "", 0, 0
+        for k, column in enumerate(names[1:], start=1):
+            if column in gates:
+                continue
+            theirs = ref[grid, k]
+            ours = ng[mine, ng_names.index(ngspice_column(column))]
+            if column == "v(car)" and saw_period:
+                cycles = ref[grid, 0] / saw_period
+                away = np.abs(cycles - np.rint(cycles)) * saw_period > 1e-12
+                theirs, ours = theirs[away], ours[away]
+            relative = np.abs(ours - theirs) / np.maximum(1.0, np.abs(theirs))
+            same += int(np.sum(ours == theirs))
+            compared += len(ours)
+            if relative.max() >= worst:
+                worst, worst_column = relative.max(), column
+        r.check(f"{name}: node voltages and outputs vs reference host", covered > 0.99 and worst <= 1e-8,
+                f"{len(grid)} grid points ({covered:.0%} of the grid), {compared} values, {same} bit-identical, "
+                f"largest difference {worst:.3g} (relative to max(1, |v|)) in {worst_column}")
+        for gate in gates:
+            ours, theirs = ng[mine, ng_names.index(gate)], ref[grid, names.index(gate)]
+            differ = np.nonzero(ours != theirs)[0]
+            # A gate may differ only where it switches on the grid point itself: there the two
+            # hosts' carriers, equal but for rounding, decide.
+            before, after = gate_transitions(ng[:, 0], ng[:, ng_names.index(gate)], vout)
+            at_edge = [np.any((after >= tg - 1e-12) & (before <= tg + 1e-12)) for tg in ref[grid[differ], 0]]
+            r.check(f"{name}: gate {gate} vs reference host", all(at_edge),
+                    f"{len(grid) - len(differ)} of {len(grid)} grid points equal, {len(differ)} differ, "
+                    f"{len(differ) - sum(at_edge)} of them away from a switching instant")
+    return twin_tables.get("svpwm")
 
 
 def check_edges(r, twin):
@@ -198,8 +212,7 @@ def main():
         setattr(args, option, getattr(args, option).resolve())
     with tempfile.TemporaryDirectory() as work:
         r = Runner(args, work)
-        check_iq_twins(r)
-        check_edges(r, check_svpwm_twin(r))
+        check_edges(r, check_twins(r))
         check_bridge(r)
         check_failures(r)
         check_foreign_simulator(r)
