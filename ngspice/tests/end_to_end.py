@@ -199,8 +199,8 @@ def check_foreign_simulator(r):
     code_models = ctypes.CDLL(str(r.args.cm))
     count = code_models.CMdevNum
     count.restype = ctypes.POINTER(ctypes.c_int)
-    r.check("refuses a simulator it was not built for", count().contents.value == 0,
-            f"{count().contents.value} devices offered to python")
+    offered = count().contents.value
+    r.check("refuses a simulator it was not built for", offered == 0, f"{offered} devices offered to python")
 
 
 def main():
