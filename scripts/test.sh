@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs every test. Usage: scripts/test.sh [release|asan|tsan]
+# Builds and runs every test. Usage: scripts/test.sh [release|asan|tsan|ubsan-clang]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-release}

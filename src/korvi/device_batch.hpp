@@ -79,14 +79,16 @@ public:
         });
     }
 
+    // The readers look their record up again at every query: a reader kept past a change of the
+    // batch answers from the record as it is then, or false once its card or instance is gone.
     parameter_reader_base* read_model(const uint32_t* model) override {
-        model_reader_.aim(valid_model(model) ? &entries_[*model].parameters : nullptr);
+        model_reader_.aim(valid_model(model) ? model_locator{&model_record_at, this, *model} : model_locator{});
         return &model_reader_;
     }
 
     // An id that names no stored record leaves the reader answering false to everything.
     parameter_reader_base* read_instance(const uint32_t* id) override {
-        instance_reader_.aim(find_record(id));
+        instance_reader_.aim(id != nullptr ? instance_locator{&instance_record_at, this, *id} : instance_locator{});
         return &instance_reader_;
     }
 
@@ -251,22 +253,19 @@ private:
 
     bool valid_model(const uint32_t* model) const { return model != nullptr && *model < entries_.size(); }
 
-    // A slot that holds a committed instance.
-    const instance_slot* live_slot(const uint32_t* id) const {
-        const instance_slot* slot = slots_.find(id);
-        if (slot == nullptr || slot->owner != this || slot->model < 0 || slot->run < 0) return nullptr;
-        if (static_cast<size_t>(slot->model) >= entries_.size()) return nullptr;
-        return slot;
+    const instance_slot* live_slot(const uint32_t* id) const { return slots_.live(id, this, entries_); }
+    instance_slot* listed_member(const uint32_t* id) { return slots_.listed(id, this, entries_); }
+
+    using model_locator = typename parameter_reader<model_parameters<M>>::locator;
+    using instance_locator = typename parameter_reader<record>::locator;
+
+    static const model_parameters<M>* model_record_at(const void* batch, uint32_t model) {
+        const auto& self = *static_cast<const device_batch*>(batch);
+        return self.valid_model(&model) ? &self.entries_[model].parameters : nullptr;
     }
 
-    // A committed instance that sits in a run of its entry's runs list.
-    instance_slot* listed_member(const uint32_t* id) {
-        const instance_slot* slot = live_slot(id);
-        if (slot == nullptr || slot->position == none) return nullptr;
-        const auto& runs = entries_[static_cast<size_t>(slot->model)].runs;
-        if (static_cast<size_t>(slot->run) >= runs.size()) return nullptr;
-        if (slot->position >= runs[static_cast<size_t>(slot->run)].count) return nullptr;
-        return &slots_[*id];
+    static const record* instance_record_at(const void* batch, uint32_t id) {
+        return static_cast<const device_batch*>(batch)->find_record(&id);
     }
 
     // The record of an instance's run, in the runs list or still pending.

@@ -38,6 +38,26 @@ public:
 
     instance_slot& operator[](uint32_t id) { return slots_[id]; }
 
+    // The slot of a committed instance of `owner`, whose model entries are `entries`.
+    template <class Entries>
+    const instance_slot* live(const uint32_t* id, const void* owner, const Entries& entries) const {
+        const instance_slot* slot = find(id);
+        if (slot == nullptr || slot->owner != owner || slot->model < 0 || slot->run < 0) return nullptr;
+        if (static_cast<size_t>(slot->model) >= entries.size()) return nullptr;
+        return slot;
+    }
+
+    // The same, for an instance that sits in a run of its entry's runs list.
+    template <class Entries>
+    instance_slot* listed(const uint32_t* id, const void* owner, const Entries& entries) {
+        const instance_slot* slot = live(id, owner, entries);
+        if (slot == nullptr || slot->position == none) return nullptr;
+        const auto& runs = entries[static_cast<size_t>(slot->model)].runs;
+        if (static_cast<size_t>(slot->run) >= runs.size()) return nullptr;
+        if (slot->position >= runs[static_cast<size_t>(slot->run)].count) return nullptr;
+        return &slots_[*id];
+    }
+
     // The members of `owner`'s run (model, run) behind a removed position move up by one; the scan
     // stops once `followers` of them have moved.
     void close_gap(const void* owner, int32_t model, int32_t run, uint32_t position, uint32_t followers) {

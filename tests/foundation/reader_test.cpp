@@ -139,5 +139,35 @@ TEST_F(BatchReaders, InstanceReaderServesTheCommittedRecord) {
     expect_all_false(*batch.read_instance(&unknown), "PWM_FREQ");
 }
 
+// The records a kept reader was aimed at move (break-down, detach) or go (delete); the reader follows
+// its instance and never reads where the record used to be.
+TEST_F(BatchReaders, AKeptReaderFollowsItsInstanceThroughChangesOfTheBatch) {
+    auto& modifier = begin_instance();
+    ASSERT_EQ(modifier.set_real("Pwm_Freq", 2500), 1);
+    const uint32_t first = modifier.commit_instance();
+    auto& second_modifier = *batch.new_instance(&model);
+    ASSERT_EQ(second_modifier.set_real("Pwm_Freq", 2500), 1);
+    const uint32_t second = second_modifier.commit_instance();
+    ASSERT_NE(second, KORVI_NONE);
+
+    const korvi::parameter_reader_base& reader = *batch.read_instance(&first);
+    const auto frequency = [&] {
+        double out = untouched;
+        return reader.get_real("PWM_FREQ", &out) ? out : untouched;
+    };
+    EXPECT_EQ(frequency(), 2500);
+    batch.notify(1, "");  // the pending run's record moves into the runs list
+    EXPECT_EQ(frequency(), 2500);
+    ASSERT_TRUE(batch.detach_instance(&first));  // the runs list grows and reallocates
+    EXPECT_EQ(frequency(), 2500);
+
+    auto& change = *batch.modify_instance(&first);
+    ASSERT_EQ(change.set_real("Pwm_Freq", 3000), 1);
+    ASSERT_EQ(change.commit_instance(), first);
+    EXPECT_EQ(frequency(), 3000);
+    ASSERT_TRUE(batch.delete_instance(&first));
+    expect_all_false(reader, "PWM_FREQ");
+}
+
 }  // namespace
 }  // namespace korvi_test

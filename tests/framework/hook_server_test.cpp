@@ -164,11 +164,33 @@ TEST(HookServers, ReaderEntriesReachTheirOperations) {
 TEST(HookServers, SetHostCallbackAnswersThePreviousParentHandle) {
     probe_batch batch;
     void* object = static_cast<korvi::device_batch_base*>(&batch);
-    const auto set =
-        reinterpret_cast<korvi_batch_set_host_callback_fn>(hook_server(KORVI_HOOK_BATCH, KORVI_BATCH_SET_HOST_CALLBACK));
+    const auto set = reinterpret_cast<korvi_batch_set_host_callback_fn>(
+        hook_server(KORVI_HOOK_BATCH, KORVI_BATCH_SET_HOST_CALLBACK));
     void* first = reinterpret_cast<void*>(0x1234);
     EXPECT_EQ(set(object, KORVI_CB_PARENT_HANDLE, first), nullptr);
     EXPECT_EQ(set(object, KORVI_CB_PARENT_HANDLE, reinterpret_cast<void*>(0x5678)), first);
+}
+
+// A host checked for calls through a wrong function type calls each entry through the header's type:
+// the entries that hand out objects answer void*, not the batch's own pointer types.
+TEST(HookServers, BatchEntriesHandOutObjectsThroughTheHeaderTypes) {
+    probe_batch batch;
+    korvi::device_batch_base& base = batch;
+    void* object = &base;
+    const auto entry = [](uint32_t index) { return hook_server(KORVI_HOOK_BATCH, index); };
+    EXPECT_EQ(reinterpret_cast<korvi_batch_get_topology_fn>(entry(KORVI_BATCH_GET_TOPOLOGY))(object, 0),
+              base.get_topology(0));
+    void* modifier = reinterpret_cast<korvi_batch_new_model_fn>(entry(KORVI_BATCH_NEW_MODEL))(object);
+    EXPECT_EQ(modifier, base.new_model());
+    const uint32_t model = reinterpret_cast<korvi_modifier_count_fn>(
+        hook_server(KORVI_HOOK_MODIFIER, KORVI_MODIFIER_COMMIT_MODEL))(modifier);
+    for (const uint32_t index : {KORVI_BATCH_NEW_INSTANCE, KORVI_BATCH_MODIFY_MODEL, KORVI_BATCH_READ_MODEL})
+        EXPECT_NE(reinterpret_cast<korvi_batch_by_model_fn>(entry(index))(object, &model), nullptr) << index;
+    const uint32_t unset = 0;
+    EXPECT_EQ(reinterpret_cast<korvi_batch_by_id_fn>(entry(KORVI_BATCH_READ_INSTANCE))(object, &unset),
+              base.read_instance(&unset));
+    const auto routine = reinterpret_cast<korvi_batch_evaluation_routine_fn>(entry(KORVI_BATCH_EVALUATION_ROUTINE));
+    EXPECT_EQ(routine(object, 0), base.get_evaluation_routine(0));
 }
 
 TEST(HookServers, TopologyStampAtTerminalsAndConstants) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -108,6 +109,12 @@ protected:
 
     void write(const std::string& contents) { std::ofstream(path) << contents; }
 
+    // The bit text after reading the file into bitlist, with room to spare.
+    const std::string& load(std::string& bitlist) {
+        EXPECT_EQ(load_bit_text(path, bitlist, 1 << 20, diagnostics), std::nullopt);
+        return bitlist;
+    }
+
     std::string path = (std::filesystem::temp_directory_path() /
                         ("korvi_iq_bits_" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) + "_" +
                          testing::UnitTest::GetInstance()->current_test_info()->name()))
@@ -118,7 +125,7 @@ protected:
 TEST_F(bit_file_test, joins_tokens_and_echoes_the_text) {
     write("#01 10\n11\n");
     std::string bitlist;
-    EXPECT_EQ(load_bit_text(path, bitlist, diagnostics), "#011011");
+    EXPECT_EQ(load(bitlist), "#011011");
     EXPECT_EQ(bitlist, "#011011");
     EXPECT_EQ(diagnostics.traced.str(), "#011011\n");
     EXPECT_TRUE(diagnostics.messages.empty());
@@ -127,7 +134,7 @@ TEST_F(bit_file_test, joins_tokens_and_echoes_the_text) {
 TEST_F(bit_file_test, replaces_a_given_bit_list) {
     write("#1\n");
     std::string bitlist = "#0000";
-    load_bit_text(path, bitlist, diagnostics);
+    load(bitlist);
     EXPECT_EQ(bitlist, "#1");
     EXPECT_EQ(diagnostics.messages,
               (std::vector<recorded_message>{{3, "Both bitlist and bitfile given, bitfile used.", ""}}));
@@ -137,7 +144,7 @@ TEST_F(bit_file_test, traces_the_positions_of_cyclic_repetition) {
     write("#101");
     std::string bitlist;
     const decoded_bits decoded =
-        decode_bit_text(load_bit_text(path, bitlist, diagnostics), 7, 1, bit_origin::file, diagnostics);
+        decode_bit_text(load(bitlist), 7, 1, bit_origin::file, diagnostics);
     EXPECT_EQ(decoded.bits, (bit_stream{1, 0, 1, 1, 0, 1, 1}));
     EXPECT_EQ(diagnostics.traced.str(), "#101\n1\n2\n3\n1\n");
     EXPECT_EQ(diagnostics.messages, std::vector<recorded_message>{file_shorter});
@@ -146,15 +153,44 @@ TEST_F(bit_file_test, traces_the_positions_of_cyclic_repetition) {
 TEST_F(bit_file_test, missing_file_falls_back_to_the_bit_list) {
     std::string bitlist;
     const decoded_bits decoded =
-        decode_bit_text(load_bit_text(path, bitlist, diagnostics), 2, 2, bit_origin::file, diagnostics);
+        decode_bit_text(load(bitlist), 2, 2, bit_origin::file, diagnostics);
     EXPECT_EQ(decoded.bits, (bit_stream{0, 0, 0, 0}));
     EXPECT_EQ(diagnostics.messages,
               (std::vector<recorded_message>{{3, "Bitfile($1) not found.", path}, file_shorter, no_marker}));
     EXPECT_EQ(diagnostics.traced.str(), "");
 
     std::string given = "#10";
-    load_bit_text(path, given, diagnostics);
+    load(given);
     EXPECT_EQ(given, "#10");
+}
+
+TEST_F(bit_file_test, refuses_what_is_not_a_regular_file_without_reading_it) {
+    const std::string fifo = path + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // opening it for reading must not wait for a writer
+    for (const std::string& name : {std::string("/dev/zero"), std::filesystem::temp_directory_path().string(), fifo}) {
+        std::string bitlist = "#01";
+        EXPECT_EQ(load_bit_text(name, bitlist, 1 << 20, diagnostics), "Bitfile(" + name + ") is not a regular file")
+            << name;
+        EXPECT_EQ(bitlist, "#01");
+    }
+    std::filesystem::remove(fifo);
+    EXPECT_TRUE(diagnostics.messages.empty());
+    EXPECT_EQ(diagnostics.traced.str(), "");
+}
+
+TEST_F(bit_file_test, refuses_a_file_beyond_the_byte_limit) {
+    write("#0101 0101\n");  // 11 bytes
+    std::string bitlist = "#1";
+    EXPECT_EQ(load_bit_text(path, bitlist, 10, diagnostics),
+              "Bitfile(" + path + ") is larger than the 10 bytes the TRAN stop time can use");
+    EXPECT_EQ(bitlist, "#1");
+    EXPECT_EQ(load_bit_text(path, bitlist, 11, diagnostics), std::nullopt);
+    EXPECT_EQ(bitlist, "#01010101");
+
+    // Two bytes for the marker and each needed bit (a bit and a separator), and 1 MiB for the echo:
+    // 2 × 2^31 + 2^20 at the largest needed count.
+    EXPECT_EQ(bit_file_byte_limit(0), 2u + 1048576u);
+    EXPECT_EQ(bit_file_byte_limit(2147483647), 4296015872u);
 }
 
 TEST(crt_random, reproduces_the_runtime_sequence) {

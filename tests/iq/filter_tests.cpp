@@ -156,6 +156,14 @@ TEST(rectangular_pulse, length_in_symbols) {
     }
 }
 
+TEST(rectangular_pulse, length_beyond_the_32_bit_range) {
+    constexpr std::int32_t most = 2147483647;
+    EXPECT_EQ(rectangular_pulse_length(1, most), 4294967292);
+    EXPECT_EQ(rectangular_pulse_length(1, (1 << 30) + 2), 2147483650);
+    EXPECT_EQ(rectangular_pulse_length(most, most), 2);
+    EXPECT_EQ(rectangular_pulse_length(4, 9), 4);
+}
+
 TEST(normalize_peak_length, divides_by_peak_then_by_length) {
     std::vector<double> taps{1, 2, 4, 2, 1};
     ASSERT_FALSE(normalize_peak_length(taps, 2, 0.5, pulse_shape::raised_cosine));  // Ln = 2, Ln × T = 1

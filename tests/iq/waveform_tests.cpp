@@ -8,6 +8,7 @@
 #include "iq/iq_waveform.hpp"
 #include "iq/phase_accumulation.hpp"
 #include "iq/quadrature_delay.hpp"
+#include "iq/synthesis_memory.hpp"
 #include "iq/upsampling.hpp"
 #include "iq/zero_stuffed_filter.hpp"
 
@@ -131,6 +132,31 @@ TEST(build_time_grid, index_times_sample_period) {
     ASSERT_EQ(waveform.times.size(), 10u);
     for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(waveform.times[i], static_cast<double>(i) * 1e-9);
     EXPECT_DOUBLE_EQ(waveform.times[9], 9e-9);
+}
+
+TEST(synthesis_memory, counts_the_vectors_the_work_block_the_taps_and_the_symbols) {
+    // 4 symbols at upfactor 2.5: (4 + 1) × 2.5 = 12.5, so 13 samples per vector.
+    const synthesis_extent held{4, 2, 2.5, 31, false};
+    EXPECT_EQ(synthesis_bytes(held), 3u * 13 * 8 + 31 * 8 + 4 * (28 + 5 * 2));
+    synthesis_extent stuffed = held;
+    stuffed.zero_stuffing = true;
+    EXPECT_EQ(synthesis_bytes(stuffed), synthesis_bytes(held) + 13 * 8);
+    // The largest count at the largest upfactor does not wrap.
+    EXPECT_GT(synthesis_bytes({2147483647, 31, 1e300, 2147483647, true}), std::uint64_t{1} << 63);
+}
+
+TEST(synthesis_memory, refuses_beyond_the_budget_naming_both_in_binary_units) {
+    EXPECT_EQ(memory_refusal(1024, 1024), std::nullopt);
+    EXPECT_EQ(memory_refusal(std::uint64_t{12} << 30, std::uint64_t{3} << 29),
+              "the waveform needs 12.0 GiB of memory, more than the 1.5 GiB this process can have");
+    struct row {
+        std::uint64_t bytes;
+        const char* text;
+    };
+    for (const row& r : std::vector<row>{{0, "0 bytes"}, {1023, "1023 bytes"}, {1536, "1.5 KiB"},
+                                         {std::uint64_t{5} << 20, "5.0 MiB"}, {UINT64_MAX, "16.0 EiB"}})
+        EXPECT_EQ(human_bytes(r.bytes), r.text);
+    EXPECT_GT(machine_memory_bytes(), std::uint64_t{1} << 20);
 }
 
 }  // namespace

@@ -190,6 +190,26 @@ TEST_F(iq_bit_file, missing_file_uses_the_bit_list_as_it_stands) {
     }
 }
 
+// A file the stop time cannot use, or no file at all, rejects the instance instead of reading on.
+TEST_F(iq_bit_file, refuses_a_special_or_oversized_file_and_rejects_the_instance) {
+    const std::string oversized = file("#" + std::string(2 * 4 + 2 + (1 << 20), '1'));  // one symbol: 4 needed bits
+    for (const auto& [name, reason] : std::vector<std::pair<std::string, std::string>>{
+             {"/dev/zero", "is not a regular file"},
+             {testing::TempDir(), "is not a regular file"},
+             {oversized, "is larger than the 1048586 bytes the TRAN stop time can use"},
+         }) {
+        SCOPED_TRACE(name);
+        model_under_test<qam> fresh;
+        fresh.host.stop_time = 3;
+        captured_stdout out;
+        EXPECT_EQ(fresh.commit(with(transparent, {{"bitfile", name}}), "b1"), KORVI_NONE);
+        EXPECT_EQ(received_messages(fresh.host),
+                  (std::vector<message>{{4, "b1 - Bitfile(" + name + ") " + reason}}));
+        EXPECT_EQ(out.text(), "");
+        EXPECT_TRUE(fresh.host.instances.empty());
+    }
+}
+
 // Two bits per symbol, most significant first.
 std::string crt_bits(uint32_t state, size_t symbols) {
     std::string bits;

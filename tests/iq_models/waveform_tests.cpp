@@ -9,6 +9,7 @@
 #include "iq/linear_assembly.hpp"
 #include "iq/psk_mapping.hpp"
 #include "iq/tap_normalization.hpp"
+#include "iq/synthesis_memory.hpp"
 #include "iq_models/model_harness.hpp"
 #include "korvi/portable_math.hpp"
 
@@ -315,6 +316,17 @@ TEST(iq_synthesis, taps_and_counts_that_give_no_waveform_reject_the_instance) {
         SCOPED_TRACE(r.messages.back());
         EXPECT_EQ(r.model(r.given, r.stop_time), r.messages);
     }
+}
+
+// Refused before any sample is allocated: the commit answers at once instead of swapping.
+TEST(iq_synthesis, a_waveform_larger_than_the_machine_rejects_the_instance) {
+    const settings given{{"Fb", 1.0}, {"upfactor", 1000.0}, {"nTaps", 1001.0}};
+    const double stop_time = 4e6;  // 2e6 + 1 symbols of 1000 samples: about 48 GB in three vectors
+    const std::uint64_t needed = korvi::iq::synthesis_bytes({2000001, 2, 1000.0, 1001, true});
+    if (needed <= korvi::iq::machine_memory_bytes()) GTEST_SKIP() << "this machine could hold the waveform";
+    for (const auto& messages : {rejection<psk>(given, stop_time), rejection<cpm>(given, stop_time)})
+        EXPECT_EQ(messages, std::vector<std::string>{"4 src1 - " + *korvi::iq::memory_refusal(
+                                                                       needed, korvi::iq::machine_memory_bytes())});
 }
 
 TEST(iq_synthesis, spectra_with_few_taps_reject_given_bits_as_random_ones) {

@@ -59,7 +59,7 @@ uint32_t cpm_iq_source::setup_instance(host_interface& host, instance_parameters
     }
     if (check.rejected()) return 0;
 
-    std::optional<iq_symbol_source> source = obtain_symbols(host, p, p.upfactor);
+    std::optional<iq_symbol_source> source = obtain_symbols(host, p, p);
     if (!source) return 0;
     std::vector<double> taps;
     const auto tap_count = static_cast<int32_t>(p.nTaps);

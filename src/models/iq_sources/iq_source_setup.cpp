@@ -1,5 +1,6 @@
 #include "models/iq_sources/iq_source_setup.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "iq/random_symbols.hpp"
 #include "iq/symbol_count.hpp"
 #include "iq/symbol_indices.hpp"
+#include "iq/synthesis_memory.hpp"
 #include "iq/waveform_hand_off.hpp"
 #include "korvi/parameters/message_path.hpp"
 #include "models/iq_sources/iq_diagnostic.hpp"
@@ -39,6 +41,19 @@ bool samples_fit(int32_t symbol_count, double upfactor) {
     return (static_cast<double>(symbol_count) + 1.0) * upfactor <= 2147483647.0;
 }
 
+bool memory_suffices(host_interface& host, std::uint64_t bytes) {
+    const auto refused = iq::memory_refusal(bytes, iq::machine_memory_bytes());
+    if (refused) emit_text(host.messages(), severity_error, refused->c_str());
+    return !refused;
+}
+
+bool memory_suffices(host_interface& host, int32_t symbol_count, int32_t bits_per_symbol,
+                     const iq_shaping_parameters& shaping) {
+    const iq::synthesis_extent extent{symbol_count, bits_per_symbol, shaping.upfactor, shaping.nTaps,
+                                      shaping.upChoice != 0};
+    return memory_suffices(host, iq::synthesis_bytes(extent));
+}
+
 double transient_stop_time(host_interface& host) {
     double stop_time = 0.0;
     if (auto query = host.callback<korvi_cb_transient_stop_time>(KORVI_CB_TRANSIENT_STOP_TIME))
@@ -48,7 +63,9 @@ double transient_stop_time(host_interface& host) {
 
 }  // namespace
 
-std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_parameters& bits, double upfactor) {
+std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_parameters& bits,
+                                               const iq_shaping_parameters& shaping) {
+    const double upfactor = shaping.upfactor;
     const iq::symbol_count count = iq::count_symbols(bits.M, bits.Fb, transient_stop_time(host), upfactor);
     if (count.error) {
         emit_diagnostic(host.messages(), severity_error, *count.error);
@@ -59,7 +76,22 @@ std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_para
     instance_bit_diagnostics diagnostics(host.messages());
     if (!bits.bitfile.empty() || !bits.bitlist.empty()) {
         const bool from_file = !bits.bitfile.empty();
-        const std::string& text = from_file ? iq::load_bit_text(bits.bitfile, bits.bitlist, diagnostics) : bits.bitlist;
+        const std::int64_t needed_bits = std::int64_t{count.symbol_count} * count.bits_per_symbol;
+        if (from_file) {
+            // The stop time's count is the least a bit text can leave, so the file need not be read
+            // for a waveform that cannot fit anyway.
+            if (!memory_suffices(host, count.symbol_count, count.bits_per_symbol, shaping)) return std::nullopt;
+            const auto refused =
+                iq::load_bit_text(bits.bitfile, bits.bitlist, iq::bit_file_byte_limit(needed_bits), diagnostics);
+            if (refused) {
+                emit_text(host.messages(), severity_error, refused->c_str());
+                return std::nullopt;
+            }
+        }
+        const std::string& text = bits.bitlist;
+        // The bit stream holds every needed bit, or every bit of a longer text.
+        const auto stream_bits = std::max<std::uint64_t>(static_cast<std::uint64_t>(needed_bits), text.size());
+        if (!memory_suffices(host, stream_bits * sizeof(std::uint32_t))) return std::nullopt;
         const iq::decoded_bits decoded =
             iq::decode_bit_text(text, count.bits_per_symbol, count.symbol_count,
                                 from_file ? iq::bit_origin::file : iq::bit_origin::list, diagnostics);
@@ -71,8 +103,10 @@ std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_para
                          {decoded.symbol_count});
             return std::nullopt;
         }
+        if (!memory_suffices(host, decoded.symbol_count, count.bits_per_symbol, shaping)) return std::nullopt;
         source.indices = iq::symbol_indices_from_bits(decoded.bits, count.bits_per_symbol, decoded.symbol_count);
     } else {
+        if (!memory_suffices(host, count.symbol_count, count.bits_per_symbol, shaping)) return std::nullopt;
         source.indices = iq::draw_symbols(bits.seed, bits.M, count.symbol_count);
     }
     return source;

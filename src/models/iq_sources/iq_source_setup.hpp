@@ -20,8 +20,10 @@ struct iq_symbol_source {
 };
 
 // Reports a failure at severity 4 and answers nothing when the symbols cannot be had (a stop time or
-// a bit text whose symbol or sample count does not fit a 32-bit count). May write bitlist and seed back.
-std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_parameters& bits, double upfactor);
+// a bit text whose symbol or sample count does not fit a 32-bit count, a refused bit file, or a
+// waveform larger than the machine's memory). May write bitlist and seed back.
+std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_parameters& bits,
+                                               const iq_shaping_parameters& shaping);
 
 // A filter design or normalisation that could not produce taps: severity 4, instance rejected.
 uint32_t reject_design(host_interface& host, const iq::diagnostic& reason);

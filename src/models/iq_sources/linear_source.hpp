@@ -33,7 +33,7 @@ iq::design_error design_linear_taps(std::vector<double>& taps, int filter_choice
 template <class R, class Map>
 uint32_t synthesize_linear_source(host_interface& host, R& p, const filter_parameter_list& list, double symbol_fraction,
                                   Map&& map_symbols) {
-    std::optional<iq_symbol_source> source = obtain_symbols(host, p, p.upfactor);
+    std::optional<iq_symbol_source> source = obtain_symbols(host, p, p);
     if (!source) return 0;
     std::vector<double> taps;
     const auto tap_count = static_cast<int32_t>(p.nTaps);

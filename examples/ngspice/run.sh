@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs the ngspice examples with the korvi code models: bash examples/ngspice/run.sh [OUT]
+# (default ngspice-output/). Needs korvi.cm, which scripts/ngspice.sh builds. Writes one CSV per
+# example and its figure into OUT.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out=$(mkdir -p "${1:-ngspice-output}" && cd "${1:-ngspice-output}" && pwd)
+cm=${KORVI_CM:-$root/build/ngspice/ngspice/korvi.cm}
+[ -f "$cm" ] || { echo "no $cm: build the code models with bash scripts/ngspice.sh" >&2; exit 1; }
+# ngspice reads .spiceinit from its working folder: the code models are loaded before the netlist.
+echo "codemodel $cm" > "$out/.spiceinit"
+cd "$out"
+for example in qpsk_rc qam16_tuned svpwm_bridge; do
+  ngspice -b "$root/examples/ngspice/$example.cir" > "$example.log" 2>&1 ||
+    { cat "$example.log" >&2; echo "ngspice failed on $example" >&2; exit 1; }
+done
+/usr/bin/python3 "$root/examples/ngspice/plot.py" "$out"

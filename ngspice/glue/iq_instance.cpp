@@ -1,0 +1,153 @@
+// korvi_iq: the simulator's side of an I/Q source's commit. The library creates one
+// "vsiq_source" through host callback 3, fills it with the waveform and the pass-through
+// parameters, binds its terminals 0 and 1 and commits it; what it receives is played back.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "batch_setup.hpp"
+#include "iq_playback.hpp"
+#include "korvi_glue.h"
+
+using namespace korvi_ngspice;
+
+struct korvi_iq_instance {
+    double stop_time = 0.0;
+    iq_playback playback;
+    // The one host instance the library may create; its address is the handle.
+    struct vsiq_source {
+        korvi_iq_instance* owner = nullptr;
+    } source;
+    bool created = false, committed = false;
+    std::vector<uint32_t> terminals;
+    std::string problem;  // what the host could not honour
+};
+
+namespace {
+
+korvi_iq_instance* owner_of(void* handle) {
+    return handle ? static_cast<korvi_iq_instance::vsiq_source*>(handle)->owner : nullptr;
+}
+
+void* create_instance(void* context, const char*, const char* model, void*) {
+    auto* self = static_cast<korvi_iq_instance*>(context);
+    if (std::strcmp(model ? model : "", "vsiq_source") != 0) {
+        self->problem = std::string("ngspice has no host model \"") + (model ? model : "") + "\"";
+        return nullptr;
+    }
+    if (self->created) {
+        self->problem = "the library asked for a second vsiq_source";
+        return nullptr;
+    }
+    self->created = true;
+    self->source.owner = self;
+    return &self->source;
+}
+
+// ALPHA, THETA, noisefile, noisevec, fundname and tone are kept by a vsiq_source, not played.
+void set_real(void* handle, const char* name, double value) {
+    korvi_iq_instance* self = owner_of(handle);
+    if (!self || !name) return;
+    iq_playback& p = self->playback;
+    if (std::strcmp(name, "fc") == 0) p.fc = value;
+    else if (std::strcmp(name, "td") == 0) p.td = value;
+    else if (std::strcmp(name, "V0") == 0) p.v0 = value;
+    else if (std::strcmp(name, "V") == 0) p.v = value;
+}
+
+void set_text(void*, const char*, const char*) {}
+
+void set_real_vector(void* handle, const char* name, const double* data, uint32_t count) {
+    korvi_iq_instance* self = owner_of(handle);
+    if (!self || !name || !data) return;
+    iq_playback& p = self->playback;
+    std::vector<double>* into = std::strcmp(name, "I_t") == 0     ? &p.i
+                                : std::strcmp(name, "Q_t") == 0   ? &p.q
+                                : std::strcmp(name, "times") == 0 ? &p.times
+                                                                  : nullptr;
+    if (into) into->assign(data, data + count);
+}
+
+void bind_terminal(void* handle, uint32_t terminal) {
+    if (korvi_iq_instance* self = owner_of(handle)) self->terminals.push_back(terminal);
+}
+
+void commit_host_instance(void*, void* handle) {
+    if (korvi_iq_instance* self = owner_of(handle)) self->committed = true;
+}
+
+void transient_stop_time(void* context, double* stop_time) {
+    if (context && stop_time) *stop_time = static_cast<korvi_iq_instance*>(context)->stop_time;
+}
+
+// Empty when what the library handed over can be played.
+std::string playback_problem(const korvi_iq_instance& s) {
+    if (!s.problem.empty()) return s.problem;
+    if (!s.created || !s.committed) return "the library committed no vsiq_source";
+    const iq_playback& p = s.playback;
+    if (p.i.empty()) return "no I_t samples were handed off";
+    if (p.q.size() != p.i.size() || p.times.size() != p.i.size()) return "I_t, Q_t and times differ in length";
+    for (std::size_t k = 1; k < p.times.size(); ++k)
+        if (!(p.times[k] > p.times[k - 1])) return "times do not increase";
+    if (s.terminals != std::vector<uint32_t>{0, 1}) return "terminals 0 and 1 were not bound in that order";
+    return "";
+}
+
+void install(const library_access& library, void* batch, korvi_iq_instance* self) {
+    auto set = [&](uint32_t index, void* value) { library.set_host_callback(batch, index, value); };
+    auto function = [](auto f) { return reinterpret_cast<void*>(f); };
+    set(KORVI_CB_HOST_CONTEXT, self);
+    set(KORVI_CB_PARENT_HANDLE, nullptr);
+    set(KORVI_CB_CREATE_INSTANCE, function(&create_instance));
+    set(KORVI_CB_SET_REAL, function(&set_real));
+    set(KORVI_CB_SET_TEXT, function(&set_text));
+    set(KORVI_CB_SET_REAL_VECTOR, function(&set_real_vector));
+    set(KORVI_CB_BIND_TERMINAL, function(&bind_terminal));
+    set(KORVI_CB_COMMIT_INSTANCE, function(&commit_host_instance));
+    set(KORVI_CB_TRANSIENT_STOP_TIME, function(&transient_stop_time));
+}
+
+}  // namespace
+
+extern "C" korvi_iq_instance* korvi_iq_commit(const char* instance, const char* model,
+                                              const korvi_parameter* parameters, size_t count, double stop_time,
+                                              const char** problem) {
+    try {
+        std::string why;
+        const library_access* library = korvi_library(why);
+        if (!library) {
+            *problem = refusal_text(why);
+            return nullptr;
+        }
+        std::string model_name = model ? model : "";
+        if (model_name != "psk_iq_source" && model_name != "qam_iq_source" && model_name != "cpm_iq_source") {
+            *problem = refusal_text("model must be psk_iq_source, qam_iq_source or cpm_iq_source, not \"" +
+                                    model_name + "\"");
+            return nullptr;
+        }
+        owned_batch batch(*library, library->get_device_batch(model_name.c_str()));
+        auto self = std::make_unique<korvi_iq_instance>();
+        self->stop_time = stop_time;
+        install(*library, batch.get(), self.get());
+        committed_instance committed = commit_instance(*library, batch.get(), model_name, instance, parameters, count);
+        std::string host_side = committed.problem.empty() ? playback_problem(*self) : std::string();
+        if (!committed.problem.empty() || !host_side.empty()) {
+            *problem = refusal_text(committed.problem.empty() ? host_side : committed.problem);
+            return nullptr;
+        }
+        return self.release();
+    } catch (const std::bad_alloc&) {
+        *problem = "out of memory while committing the instance";
+        return nullptr;
+    }
+}
+
+extern "C" double korvi_iq_value(const korvi_iq_instance* source, double t) { return source->playback.value(t); }
+
+extern "C" double korvi_iq_next_sample(const korvi_iq_instance* source, double t) {
+    return source->playback.next_sample(t);
+}
+
+extern "C" void korvi_iq_release(korvi_iq_instance* source) { delete source; }

@@ -1,0 +1,56 @@
+/* What the code models (C, through cmpp) call of the C++ glue that drives libkorvi_models.so. */
+#ifndef KORVI_GLUE_H
+#define KORVI_GLUE_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One parameter the netlist gave; parameters left out keep the library's default. */
+typedef struct korvi_parameter {
+    const char* name;
+    const char* text; /* null for a real value */
+    double real;
+} korvi_parameter;
+
+/* Prints a line on the simulator's error stream and ends the run with exit status 1. */
+void korvi_stop_run(const char* instance, const char* problem);
+
+typedef struct korvi_iq_instance korvi_iq_instance;
+
+/* Commits one I/Q instance of `model` through the library. On refusal the library's message has
+ * been shown and the answer is null; `problem` then receives a one-line reason. */
+korvi_iq_instance* korvi_iq_commit(const char* instance, const char* model, const korvi_parameter* parameters,
+                                   size_t count, double stop_time, const char** problem);
+double korvi_iq_value(const korvi_iq_instance* source, double t);
+/* The first sample time (delay included) strictly after t, or a negative number when none. */
+double korvi_iq_next_sample(const korvi_iq_instance* source, double t);
+void korvi_iq_release(korvi_iq_instance* source);
+
+enum { KORVI_SVPWM_INPUTS = 5, KORVI_SVPWM_GATES = 6, KORVI_SVPWM_OUTPUTS = 18 };
+
+typedef struct korvi_svpwm_instance korvi_svpwm_instance;
+
+/* inputs: va, vb, vc, vdc, vtr (differential voltages). */
+korvi_svpwm_instance* korvi_svpwm_commit(const char* instance, const korvi_parameter* parameters, size_t count,
+                                         const char** problem);
+void korvi_svpwm_gates(korvi_svpwm_instance* pwm, const double* inputs, double lambda, int transient, double* gates);
+void korvi_svpwm_outputs(korvi_svpwm_instance* pwm, const double* inputs, double lambda, double time, int transient,
+                         double* outputs);
+/* Answers 0 when the inputs differ from those of the previous call beyond rounding, and keeps them:
+ * the outputs, computed from this call's inputs, only stand once the inputs have settled. */
+int korvi_svpwm_inputs_settled(korvi_svpwm_instance* pwm, const double* inputs);
+/* Looks for a gate change between the accepted point (t_before, inputs_before) and the present
+ * one; answers 1 and the time of the breakpoint that puts a time point within ttol on either
+ * side of the first change, or 0 when the present point needs none. */
+int korvi_svpwm_breakpoint(korvi_svpwm_instance* pwm, double t_before, const double* inputs_before, double t_now,
+                           const double* inputs_now, double lambda, double ttol, double* breakpoint);
+void korvi_svpwm_release(korvi_svpwm_instance* pwm);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

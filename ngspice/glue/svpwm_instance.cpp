@@ -1,0 +1,188 @@
+// korvi_svpwm: one library svpwm instance in a batch of its own, evaluated through the library's
+// routines. The code model's differential inputs are written as the positive terminal's voltage
+// over a grounded negative one; the law reads only the differences. Each gate is the root of its
+// branch equation f = lambda * g + v(tkn) - v(tk), so with both gate terminals at 0 V the value
+// written into stamp 0 is the gate source's voltage.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "batch_setup.hpp"
+#include "korvi_glue.h"
+#include "switching_edge.hpp"
+
+using namespace korvi_ngspice;
+
+namespace {
+
+constexpr uint32_t nodes = 22, unknowns = 6, sources = 2, outputs = KORVI_SVPWM_OUTPUTS;
+constexpr uint32_t record_length = unknowns + sources + nodes;
+constexpr uint32_t gates = KORVI_SVPWM_GATES;
+// The positive terminal of each input, in the order va, vb, vc, vdc, vtr.
+constexpr std::array<uint32_t, KORVI_SVPWM_INPUTS> input_nodes{0, 2, 4, 6, 20};
+// Entries of stamps 0 to 6: branch values, their lambda and node derivatives; the rest are empty.
+constexpr std::array<uint32_t, 7> stamp_entries{gates, 0, gates, 72, 0, 0, 0};
+const char* const source_names[sources] = {"korvi_continuation_source", "korvi_time_source"};
+
+}  // namespace
+
+struct korvi_svpwm_instance {
+    const library_access* library = nullptr;
+    std::unique_ptr<owned_batch> batch;
+    korvi_routine static_full = nullptr, transient_full = nullptr, static_outputs = nullptr,
+                  transient_outputs = nullptr;
+    std::vector<std::string> bound_sources;
+    std::array<uint32_t, record_length> record{};
+    std::array<double, nodes + unknowns> solution{};
+    std::array<double, sources> source_values{};
+    std::array<double, gates> branch_values{}, lambda_derivatives{};
+    std::array<double, 72> node_derivatives{};
+    std::array<double, 1> no_entries{};
+    std::array<double, outputs> output_values{};
+    std::array<double, KORVI_SVPWM_INPUTS> last_inputs{};
+    bool has_last_inputs = false;
+
+    void evaluate(korvi_routine routine, const double* inputs, double lambda, double time) {
+        solution.fill(0.0);
+        for (std::size_t k = 0; k < input_nodes.size(); ++k) solution[input_nodes[k]] = inputs[k];
+        source_values = {lambda, time};
+        korvi_evaluation_frame frame{};
+        for (auto& cursor : frame.stamp_cursor) cursor = no_entries.data();
+        frame.stamp_cursor[0] = branch_values.data();
+        frame.stamp_cursor[2] = lambda_derivatives.data();
+        frame.stamp_cursor[3] = node_derivatives.data();
+        frame.sources = source_values.data();
+        frame.solution = solution.data();
+        frame.outputs = output_values.data();
+        routine(batch->get(), &frame, record.data());
+    }
+
+    std::array<double, gates> gate_levels(const double* inputs, double lambda, bool transient) {
+        evaluate(transient ? transient_full : static_full, inputs, lambda, 0.0);
+        return branch_values;
+    }
+};
+
+namespace {
+
+void bind_source(void* handle, const char* name, void*) {
+    if (handle) static_cast<korvi_svpwm_instance*>(handle)->bound_sources.emplace_back(name ? name : "");
+}
+
+// Empty when the batch's answers are the ones this code model is laid out for.
+std::string layout_problem(const library_access& library, korvi_svpwm_instance& pwm) {
+    void* batch = pwm.batch->get();
+    void* topology = library.get_topology(batch, 0);
+    if (!topology || library.num_nodes(topology) != nodes || library.num_unknowns(topology) != unknowns ||
+        library.num_sources(topology) != sources || library.num_outputs(topology) != outputs)
+        return "the library's svpwm has another footprint than this code model";
+    for (uint32_t k = 0; k < stamp_entries.size(); ++k) {
+        void* stamp = library.stamp_at(topology, k);
+        if (!stamp || library.stamp_entries(stamp) != stamp_entries[k])
+            return "the library's svpwm writes another stamp layout than this code model";
+    }
+    auto offered = [&](uint32_t kind) {
+        return library.preferred_evaluation_kind(batch, kind, kind) == kind ? library.evaluation_routine(batch, kind)
+                                                                            : nullptr;
+    };
+    pwm.static_full = offered(KORVI_EVAL_OP_NO_DIFF_T);
+    pwm.transient_full = offered(KORVI_EVAL_SINGLE_TIME_DOMAIN);
+    pwm.static_outputs = offered(KORVI_EVAL_NO_DIFF_T_OUTPUT);
+    pwm.transient_outputs = offered(KORVI_EVAL_TIME_DOMAIN_OUTPUT);
+    if (!pwm.static_full || !pwm.transient_full || !pwm.static_outputs || !pwm.transient_outputs)
+        return "the library's svpwm offers not every evaluation kind this code model uses";
+    if (pwm.bound_sources != std::vector<std::string>(std::begin(source_names), std::end(source_names)))
+        return "svpwm bound other sources than the continuation and time sources";
+    return "";
+}
+
+}  // namespace
+
+extern "C" korvi_svpwm_instance* korvi_svpwm_commit(const char* instance, const korvi_parameter* parameters,
+                                                    size_t count, const char** problem) {
+    try {
+        std::string why;
+        const library_access* library = korvi_library(why);
+        if (!library) {
+            *problem = refusal_text(why);
+            return nullptr;
+        }
+        auto pwm = std::make_unique<korvi_svpwm_instance>();
+        pwm->library = library;
+        pwm->batch = std::make_unique<owned_batch>(*library, library->get_device_batch("svpwm"));
+        void* batch = pwm->batch->get();
+        library->set_host_callback(batch, KORVI_CB_PARENT_HANDLE, pwm.get());
+        library->set_host_callback(batch, KORVI_CB_BIND_SOURCE, reinterpret_cast<void*>(&bind_source));
+        committed_instance committed = commit_instance(*library, batch, "svpwm", instance, parameters, count);
+        if (!committed.problem.empty()) {
+            *problem = refusal_text(committed.problem);
+            return nullptr;
+        }
+        library->notify(batch, 1, "");
+        std::string layout = layout_problem(*library, *pwm);
+        if (layout.empty() && library->request_output(batch, &committed.id) != 1)
+            layout = "svpwm refused the output request";
+        if (!layout.empty()) {
+            *problem = refusal_text(layout);
+            return nullptr;
+        }
+        // Unknowns after the nodes in the solution; sources in binding order; nodes in terminal order.
+        for (uint32_t k = 0; k < unknowns; ++k) pwm->record[k] = nodes + k;
+        for (uint32_t k = 0; k < sources; ++k) pwm->record[unknowns + k] = k;
+        for (uint32_t k = 0; k < nodes; ++k) pwm->record[unknowns + sources + k] = k;
+        return pwm.release();
+    } catch (const std::bad_alloc&) {
+        *problem = "out of memory while committing the instance";
+        return nullptr;
+    }
+}
+
+extern "C" void korvi_svpwm_gates(korvi_svpwm_instance* pwm, const double* inputs, double lambda, int transient,
+                                  double* levels) {
+    std::array<double, gates> g = pwm->gate_levels(inputs, lambda, transient != 0);
+    std::copy(g.begin(), g.end(), levels);
+}
+
+extern "C" void korvi_svpwm_outputs(korvi_svpwm_instance* pwm, const double* inputs, double lambda, double time,
+                                    int transient, double* values) {
+    pwm->evaluate(transient ? pwm->transient_outputs : pwm->static_outputs, inputs, lambda, time);
+    std::copy(pwm->output_values.begin(), pwm->output_values.end(), values);
+}
+
+extern "C" int korvi_svpwm_inputs_settled(korvi_svpwm_instance* pwm, const double* inputs) {
+    bool settled = pwm->has_last_inputs;
+    for (std::size_t k = 0; k < pwm->last_inputs.size(); ++k) {
+        double tolerance = 1e-12 * std::max(1.0, std::abs(inputs[k]));
+        settled = settled && std::abs(inputs[k] - pwm->last_inputs[k]) <= tolerance;
+        pwm->last_inputs[k] = inputs[k];
+    }
+    pwm->has_last_inputs = true;
+    return settled ? 1 : 0;
+}
+
+extern "C" int korvi_svpwm_breakpoint(korvi_svpwm_instance* pwm, double t_before, const double* inputs_before,
+                                      double t_now, const double* inputs_now, double lambda, double ttol,
+                                      double* breakpoint) {
+    if (!(t_now > t_before) || !(ttol > 0.0)) return 0;
+    const std::array<double, gates> earlier = pwm->gate_levels(inputs_before, lambda, true);
+    if (pwm->gate_levels(inputs_now, lambda, true) == earlier) return 0;
+    auto same_as_before = [&](double t) {
+        double w = (t - t_before) / (t_now - t_before);
+        std::array<double, KORVI_SVPWM_INPUTS> at{};
+        for (std::size_t k = 0; k < at.size(); ++k) at[k] = inputs_before[k] + w * (inputs_now[k] - inputs_before[k]);
+        return pwm->gate_levels(at.data(), lambda, true) == earlier;
+    };
+    // Half the tolerance on each side keeps both bracketing time points within ttol of the change.
+    edge_bracket edge = bracket_change(t_before, t_now, 0.5 * ttol, same_as_before);
+    std::optional<double> at = edge_breakpoint(t_before, t_now, edge, 0.5 * ttol);
+    if (!at) return 0;
+    *breakpoint = *at;
+    return 1;
+}
+
+extern "C" void korvi_svpwm_release(korvi_svpwm_instance* pwm) { delete pwm; }

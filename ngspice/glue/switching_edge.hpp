@@ -1,0 +1,32 @@
+// Locating the first gate change between two time points, for a device whose gate pattern is a
+// function of inputs that move linearly between the points.
+#pragma once
+
+#include <optional>
+
+namespace korvi_ngspice {
+
+struct edge_bracket {
+    double before;  // last time found with the earlier pattern
+    double after;   // first time found with another pattern
+};
+
+// Bisects [t_before, t_now] until the bracket is at most `tolerance` wide. `same_as_before(t)`
+// tells whether the pattern at t equals the one at t_before; it must be false at t_now.
+template <class Same>
+edge_bracket bracket_change(double t_before, double t_now, double tolerance, Same same_as_before) {
+    edge_bracket b{t_before, t_now};
+    while (b.after - b.before > tolerance) {
+        double middle = b.before + 0.5 * (b.after - b.before);
+        if (middle <= b.before || middle >= b.after) break;  // no double between them
+        (same_as_before(middle) ? b.before : b.after) = middle;
+    }
+    return b;
+}
+
+// The breakpoint that gives the change a time point within `tolerance` on each side: first one
+// just before it, then, from there, one just after it. None when the accepted point and the
+// present point already bracket it that closely.
+std::optional<double> edge_breakpoint(double t_before, double t_now, const edge_bracket& edge, double tolerance);
+
+}  // namespace korvi_ngspice

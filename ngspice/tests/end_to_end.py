@@ -1,0 +1,224 @@
+"""The korvi code models inside ngspice -b, against the reference host and against the library.
+
+end_to_end.py --ngspice NGSPICE --cm KORVI_CM --host KORVI_HOST --edges KORVI_SVPWM_EDGES --root REPO
+
+Prints one line per check and closes with "N passed, M failed"; exits 1 when any check failed.
+"""
+import argparse
+import ctypes
+import re
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import numpy as np
+
+HERE = Path(__file__).resolve().parent
+
+
+class Runner:
+    def __init__(self, args, work):
+        self.args = args
+        self.work = Path(work)
+        # ngspice reads .spiceinit from its working folder: the code models load before the netlist.
+        (self.work / ".spiceinit").write_text(f"codemodel {args.cm}\n")
+        self.passed = self.failed = 0
+
+    def ngspice(self, netlist, grid_step=None):
+        """Runs a netlist; with grid_step, a copy whose extra PWL source puts a breakpoint on every
+        time point of the reference host's fixed grid, so ngspice lands on it."""
+        if grid_step is not None:
+            text = Path(netlist).read_text()
+            stop = float(re.search(r"^\.tran\s+\S+\s+(\S+)", text, re.M).group(1).replace("m", "e-3"))
+            points = [f"{i * grid_step!r} {i % 2}" for i in range(int(round(stop / grid_step)) + 1)]
+            lines = ["Vgrid korvi_grid 0 pwl(" + points[0]] + ["+ " + " ".join(points[k:k + 8])
+                                                              for k in range(1, len(points), 8)]
+            text = text.replace("\n.tran", "\n" + "\n".join(lines) + ")\nRgrid korvi_grid 0 1\n.tran", 1)
+            netlist = self.work / Path(netlist).name
+            netlist.write_text(text)
+        run = subprocess.run([self.args.ngspice, "-b", str(netlist)], cwd=self.work, capture_output=True,
+                             text=True, timeout=600)
+        return run.returncode, run.stdout + run.stderr
+
+    def table(self, name):
+        path = self.work / name
+        with open(path) as f:
+            names = f.readline().split()
+        return names, np.loadtxt(path, skiprows=1, ndmin=2)
+
+    def host(self, example):
+        out = self.work / ("host-" + Path(example).stem)
+        subprocess.run([self.args.host, str(example), "--out", str(out), "--quiet"], check=True, timeout=600)
+        path = out / "tran.csv"
+        with open(path) as f:
+            names = re.findall(r"(?:[^,(]|\([^)]*\))+", f.readline().strip())  # v(a,b) holds a comma
+        return names, np.loadtxt(path, delimiter=",", skiprows=1, ndmin=2)
+
+    def check(self, name, ok, detail):
+        print(f"{'ok  ' if ok else 'FAIL'} {name}: {detail}")
+        if ok:
+            self.passed += 1
+        else:
+            self.failed += 1
+
+
+def on_grid(t_ngspice, step, rows):
+    """Indices of ngspice's points that land on the reference host's grid, and the grid rows."""
+    index = np.rint(t_ngspice / step).astype(int)
+    close = (np.abs(t_ngspice - index * step) <= 1e-9 * step) & (index < rows)
+    return np.nonzero(close)[0], index[close]
+
+
+# The examples of examples/ that ngspice runs too, their twins in twins/: the reference host's fixed
+# step; for svpwm the gate columns with their gate level, and the period of a sawtooth carrier,
+# whose drop the two hosts place differently at the end of each period (saw against PULSE).
+TWINS = [
+    ("psk_iq_source", 1e-6, [], 0.0, None),
+    ("qam_iq_source", 1e-6, [], 0.0, None),
+    ("cpm_iq_source", 1e-6, [], 0.0, None),
+    ("svpwm", 2e-6, ["v(t1,t1n)", "v(t2,t2n)"], 12.0, None),
+    ("demo", 1e-6, [f"v(g{k})" for k in range(1, 7)], 15.0, 200e-6),
+]
+
+
+def ngspice_column(host_column):
+    """The reference host prints an output as INSTANCE:NAME; the twins bring it out on node NAME."""
+    return f"v({host_column.split(':')[1]})" if ":" in host_column else host_column
+
+
+def gate_transitions(t, g, vout):
+    change = np.nonzero(np.abs(np.diff(g)) > vout / 2)[0]
+    return t[change], t[change + 1]
+
+
+def check_twins(r):
+    twin_tables = {}
+    for name, step, gates, vout, saw_period in TWINS:
+        names, ref = r.host(r.args.root / "examples" / f"{name}.cir")
+        status, log = r.ngspice(HERE / "twins" / f"{name}.cir", step)
+        if status != 0:
+            r.check(f"{name} twin", False, f"ngspice exit {status}: {log[-400:]}")
+            continue
+        ng_names, ng = r.table(f"{name}.dat")
+        twin_tables[name] = (ng_names, ng)
+        mine, grid = on_grid(ng[:, 0], step, len(ref))
+        covered = len(np.unique(grid)) / len(ref)
+        worst, worst_column, same, compared = 0.0, "", 0, 0
+        for k, column in enumerate(names[1:], start=1):
+            if column in gates:
+                continue
+            theirs = ref[grid, k]
+            ours = ng[mine, ng_names.index(ngspice_column(column))]
+            if column == "v(car)" and saw_period:
+                cycles = ref[grid, 0] / saw_period
+                away = np.abs(cycles - np.rint(cycles)) * saw_period > 1e-12
+                theirs, ours = theirs[away], ours[away]
+            relative = np.abs(ours - theirs) / np.maximum(1.0, np.abs(theirs))
+            same += int(np.sum(ours == theirs))
+            compared += len(ours)
+            if relative.max() >= worst:
+                worst, worst_column = relative.max(), column
+        r.check(f"{name}: node voltages and outputs vs reference host", covered > 0.99 and worst <= 1e-8,
+                f"{len(grid)} grid points ({covered:.0%} of the grid), {compared} values, {same} bit-identical, "
+                f"largest difference {worst:.3g} (relative to max(1, |v|)) in {worst_column}")
+        for gate in gates:
+            ours, theirs = ng[mine, ng_names.index(gate)], ref[grid, names.index(gate)]
+            differ = np.nonzero(ours != theirs)[0]
+            # A gate may differ only where it switches on the grid point itself: there the two
+            # hosts' carriers, equal but for rounding, decide.
+            before, after = gate_transitions(ng[:, 0], ng[:, ng_names.index(gate)], vout)
+            at_edge = [np.any((after >= tg - 1e-12) & (before <= tg + 1e-12)) for tg in ref[grid[differ], 0]]
+            r.check(f"{name}: gate {gate} vs reference host", all(at_edge),
+                    f"{len(grid) - len(differ)} of {len(grid)} grid points equal, {len(differ)} differ, "
+                    f"{len(differ) - sum(at_edge)} of them away from a switching instant")
+    return twin_tables.get("svpwm")
+
+
+def check_edges(r, twin):
+    if twin is None:
+        return
+    names, ng = twin
+    ttol = 1e-12
+    exact = subprocess.run([r.args.edges, "12", "2000", "5e-6", "1", "50", "2", "0.5e-3", "20e-3"], check=True,
+                           capture_output=True, text=True).stdout.splitlines()[1:]
+    edges = np.array([[float(x) for x in line.split(",")] for line in exact])
+    t = ng[:, 0]
+    worst, counts_match = 0.0, True
+    for gate in range(1, 7):
+        before, after = gate_transitions(t, ng[:, gate], 12.0)
+        mine = edges[edges[:, 0] == gate, 1]
+        counts_match = counts_match and len(mine) == len(before)
+        for a, b in zip(before, after):
+            e = mine[np.argmin(np.abs(mine - a))]
+            worst = max(worst, e - a, b - e)
+    r.check("svpwm gate edges vs the library's exact switching times", counts_match and worst <= ttol,
+            f"{len(edges)} edges of six gates, worst distance of a bracketing time point {worst:.3g} s "
+            f"(ttol {ttol:g} s)")
+
+
+def check_bridge(r):
+    status, log = r.ngspice(r.args.root / "examples" / "ngspice" / "svpwm_bridge.cir")
+    if status != 0:
+        r.check("svpwm bridge", False, f"ngspice exit {status}: {log[-400:]}")
+        return
+    names, d = r.table("svpwm_bridge.dat")
+    t = d[:, 0]
+    grid = np.arange(40e-3, 60e-3, 1e-6)
+    # m * Vdc / sqrt(3) with m = |V| * sqrt(3) / vdc: the 200 V reference amplitude, over R + j w L.
+    m = 200.0 * np.sqrt(3.0) / 400.0
+    expected = m * 400.0 / np.sqrt(3.0) / abs(10.0 + 2j * np.pi * 50.0 * 10e-3)
+    for phase, column in (("a", "i(vma)"), ("b", "i(vmb)"), ("c", "i(vmc)")):
+        i = np.interp(grid, t, d[:, names.index(column)])
+        amplitude = abs(2.0 * np.mean(i * np.exp(-2j * np.pi * 50.0 * grid)))
+        error = amplitude / expected - 1.0
+        r.check(f"bridge phase {phase} current fundamental", abs(error) <= 0.03,
+                f"{amplitude:.4f} A against m Vdc / sqrt(3) / |Z| = {expected:.4f} A ({error:+.2%})")
+
+
+FAILURES = [
+    ("missing bit file", 'bitfile="no_such_bits.txt"', "Bitfile(no_such_bits.txt) not found."),
+    ("parameter the model lacks", "d=2", "model psk_iq_source has no parameter d"),
+    ("value the library refuses", "m=3", "M is not an integer power of 2"),
+]
+
+
+def check_failures(r):
+    for name, parameter, message in FAILURES:
+        netlist = r.work / "refused.cir"
+        netlist.write_text(f"refused\n.model src korvi_iq(model=\"psk_iq_source\" {parameter})\n"
+                           "a1 %vd(out 0) src\nR1 out 0 1k\n.tran 1u 10u\n"
+                           ".control\nrun\nquit 0\n.endc\n.end\n")
+        status, log = r.ngspice(netlist)
+        r.check(f"stops on a {name}", status != 0 and message in log,
+                f"exit {status}, message {'shown' if message in log else 'missing'}")
+
+
+def check_foreign_simulator(r):
+    # Loaded by anything but the ngspice it was built for, the library offers no device.
+    code_models = ctypes.CDLL(str(r.args.cm))
+    count = code_models.CMdevNum
+    count.restype = ctypes.POINTER(ctypes.c_int)
+    offered = count().contents.value
+    r.check("refuses a simulator it was not built for", offered == 0, f"{offered} devices offered to python")
+
+
+def main():
+    p = argparse.ArgumentParser()
+    for option in ("ngspice", "cm", "host", "edges", "root"):
+        p.add_argument("--" + option, required=True, type=Path)
+    args = p.parse_args()
+    for option in ("cm", "host", "edges", "root"):
+        setattr(args, option, getattr(args, option).resolve())
+    with tempfile.TemporaryDirectory() as work:
+        r = Runner(args, work)
+        check_edges(r, check_twins(r))
+        check_bridge(r)
+        check_failures(r)
+        check_foreign_simulator(r)
+    print(f"{r.passed} passed, {r.failed} failed")
+    return 1 if r.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,70 @@
+// The playback rule and the edge location the code models apply, tested without ngspice.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "iq_playback.hpp"
+#include "switching_edge.hpp"
+
+namespace korvi_ngspice {
+namespace {
+
+iq_playback three_samples() {
+    iq_playback p;
+    p.times = {0.0, 1e-6, 2e-6};
+    p.i = {1.0, -1.0, 0.5};
+    p.q = {0.0, 2.0, 4.0};
+    return p;
+}
+
+TEST(IqPlayback, BasebandInterpolatesHoldsAndStartsAtOffset) {
+    iq_playback p = three_samples();
+    p.v0 = 0.25;
+    p.td = 1e-6;
+    struct row { double t, expected; };
+    for (row r : {row{0.5e-6, 0.25}, row{1e-6, 1.25}, row{1.5e-6, 0.25}, row{2.5e-6, 0.25 - 0.25}, row{9e-6, 0.75}})
+        EXPECT_NEAR(p.value(r.t), r.expected, 1e-12) << "t = " << r.t;
+    p.v = 2.0;
+    EXPECT_NEAR(p.value(9e-6), 0.25 + 2.0 * 0.5, 1e-12);
+}
+
+TEST(IqPlayback, CarrierMixesInPhaseAndQuadrature) {
+    iq_playback p = three_samples();
+    p.fc = 1e5;
+    // Half way between the second and third samples.
+    double tau = 1.5e-6, i = -0.25, q = 3.0;
+    double angle = 2.0 * M_PI * p.fc * tau;
+    EXPECT_NEAR(p.value(tau), i * std::cos(angle) - q * std::sin(angle), 1e-12);
+}
+
+TEST(IqPlayback, NextSampleIsStrictlyLaterAndShiftedByTheDelay) {
+    iq_playback p = three_samples();
+    p.td = 0.5e-6;
+    EXPECT_DOUBLE_EQ(p.next_sample(0.0), 0.5e-6);
+    EXPECT_DOUBLE_EQ(p.next_sample(0.5e-6), 1.5e-6);
+    EXPECT_DOUBLE_EQ(p.next_sample(1.6e-6), 2.5e-6);
+    EXPECT_LT(p.next_sample(2.5e-6), 0.0);
+    EXPECT_LT(iq_playback{}.next_sample(0.0), 0.0);
+}
+
+TEST(SwitchingEdge, BisectionBracketsTheChangeWithinTolerance) {
+    const double edge = 0.3712345e-3, tolerance = 1e-12;
+    edge_bracket b = bracket_change(0.0, 1e-3, tolerance, [&](double t) { return t < edge; });
+    EXPECT_LE(b.before, edge);
+    EXPECT_GE(b.after, edge);
+    EXPECT_LE(b.after - b.before, tolerance);
+}
+
+TEST(SwitchingEdge, BreakpointComesFirstBeforeThenAfterTheChange) {
+    const double tol = 1e-12;
+    // Far from both points: land just before the change.
+    EXPECT_EQ(edge_breakpoint(0.0, 1e-6, {0.4e-6, 0.4e-6 + tol / 2}, tol), 0.4e-6);
+    // The accepted point is just before it: land just after it.
+    EXPECT_EQ(edge_breakpoint(0.4e-6, 1e-6, {0.4e-6 + tol / 4, 0.4e-6 + tol / 2}, tol), 0.4e-6 + tol / 2);
+    // Already bracketed closely on both sides.
+    EXPECT_FALSE(edge_breakpoint(0.4e-6, 0.4e-6 + tol, {0.4e-6 + tol / 4, 0.4e-6 + tol / 2}, tol));
+}
+
+}  // namespace
+}  // namespace korvi_ngspice
