@@ -153,7 +153,7 @@ TEST_F(SvpwmEvaluation, CursorsAdvanceByTheMembersOfEveryRun) {
             svpwm_single_point frame(inputs);
             frame.evaluate(fresh.batch.routine(kind), fresh.handle);
             expect_moved(frame, {c.values, 0, c.lambda_derivatives, c.node_derivatives, 0, 0, 0, 0}, kind);
-            for (uint32_t k = 0; k < 7; ++k) EXPECT_EQ(frame.stamps[k].back(), untouched);
+            for (uint32_t k = 0; k < KORVI_STAMP_CURSOR_COUNT; ++k) EXPECT_EQ(frame.stamps[k].back(), untouched);
         }
     }
 }
@@ -174,7 +174,7 @@ TEST_F(SvpwmEvaluation, SomeRoutinesLeaveEveryHostArrayAlone) {
         const svpwm_single_point pristine = frame;
         frame.evaluate(routine(kind), svpwm.handle);
         EXPECT_EQ(std::memcmp(&pristine.frame, &frame.frame, sizeof frame.frame), 0) << kind;
-        for (uint32_t k = 0; k < 7; ++k) EXPECT_EQ(frame.stamps[k], pristine.stamps[k]) << kind;
+        for (uint32_t k = 0; k < KORVI_STAMP_CURSOR_COUNT; ++k) EXPECT_EQ(frame.stamps[k], pristine.stamps[k]) << kind;
         EXPECT_EQ(frame.outputs, pristine.outputs) << kind;
     }
     std::vector<std::vector<svpwm_member>> points_of;
@@ -183,7 +183,7 @@ TEST_F(SvpwmEvaluation, SomeRoutinesLeaveEveryHostArrayAlone) {
     const svpwm_multi_point pristine = frame;
     frame.evaluate(routine(KORVI_EVAL_MULTIPLE_JN), svpwm.handle);
     EXPECT_EQ(std::memcmp(&pristine.frame, &frame.frame, sizeof frame.frame), 0);
-    for (uint32_t k = 0; k < 7; ++k) EXPECT_EQ(frame.values[k], pristine.values[k]);
+    for (uint32_t k = 0; k < KORVI_STAMP_CURSOR_COUNT; ++k) EXPECT_EQ(frame.values[k], pristine.values[k]);
 }
 
 TEST_F(SvpwmEvaluation, MultiPointRoutineEvaluatesEveryPoint) {
@@ -204,13 +204,16 @@ TEST_F(SvpwmEvaluation, MultiPointRoutineEvaluatesEveryPoint) {
         for (uint32_t m = 0; m < 5; ++m) {
             const expected_member e = expected(at_point[p][m], run_of[m]);
             for (uint32_t k = 0; k < 6; ++k) {
-                EXPECT_EQ(frame.at(0, 6 * m + k, p), e.f[k]) << "point " << p << " member " << m;
-                EXPECT_EQ(frame.at(2, 6 * m + k, p), e.g[k]) << "point " << p << " member " << m;
+                const uint32_t row = 6 * m + k;
+                EXPECT_EQ(frame.at(KORVI_STAMP_VALUES, row, p), e.f[k]) << "point " << p << " member " << m;
+                EXPECT_EQ(frame.at(KORVI_STAMP_UNKNOWN_DERIVATIVES, row, p), e.g[k])
+                    << "point " << p << " member " << m;
                 for (uint32_t c = 0; c < 12; ++c)
-                    EXPECT_EQ(frame.at(3, 72 * m + 12 * k + c, p), c == 8 ? -1.0 : (c == 9 ? 1.0 : 0.0));
+                    EXPECT_EQ(frame.at(KORVI_STAMP_NODE_DERIVATIVES, 72 * m + 12 * k + c, p),
+                              c == 8 ? -1.0 : (c == 9 ? 1.0 : 0.0));
             }
         }
-    for (uint32_t p = 0; p < points; ++p) EXPECT_EQ(frame.at(0, 30, p), untouched);
+    for (uint32_t p = 0; p < points; ++p) EXPECT_EQ(frame.at(KORVI_STAMP_VALUES, 30, p), untouched);
 
     // No points: nothing is written, yet the cursors pass every member.
     svpwm_multi_point empty(std::vector<std::vector<svpwm_member>>(5), 0);
@@ -224,27 +227,27 @@ TEST_F(SvpwmEvaluation, OutputsOnlyForRequestedMembers) {
     for (uint32_t kind : {KORVI_EVAL_NO_DIFF_T_OUTPUT, KORVI_EVAL_TIME_DOMAIN_OUTPUT}) {
         svpwm_single_point frame(inputs);
         frame.evaluate(routine(kind), svpwm.handle);
-        EXPECT_EQ(frame.moved(7), 0) << "no requests, kind " << kind;
+        EXPECT_EQ(frame.moved(outputs_cursor), 0) << "no requests, kind " << kind;
     }
     ASSERT_EQ(svpwm.batch.request_output(1), 1u);  // member 1 of run 0
     for (uint32_t kind : {KORVI_EVAL_NO_DIFF_T_OUTPUT, KORVI_EVAL_TIME_DOMAIN_OUTPUT}) {
         svpwm_single_point frame(inputs);
         frame.evaluate(routine(kind), svpwm.handle);
-        ASSERT_EQ(frame.moved(7), 18) << kind;
+        ASSERT_EQ(frame.moved(outputs_cursor), 18) << kind;
         const expected_member e = expected(inputs[1], run_of[1]);
         for (uint32_t i = 0; i < 18; ++i) EXPECT_EQ(frame.outputs[i], e.out[i]) << "kind " << kind << " output " << i;
         EXPECT_EQ(frame.outputs[0], 0.0);
         EXPECT_EQ(frame.outputs[1], inputs[1].time);
         EXPECT_EQ(frame.outputs[2], 0.0);
         EXPECT_EQ(frame.outputs[18], untouched);
-        for (uint32_t k = 0; k < 7; ++k) EXPECT_EQ(frame.moved(k), 0);
+        for (uint32_t k = 0; k < KORVI_STAMP_CURSOR_COUNT; ++k) EXPECT_EQ(frame.moved(k), 0);
     }
     // Requests of both runs come out in traversal order.
     ASSERT_EQ(svpwm.batch.request_output(4), 1u);
     ASSERT_EQ(svpwm.batch.request_output(0), 1u);
     svpwm_single_point frame(inputs);
     frame.evaluate(routine(KORVI_EVAL_NO_DIFF_T_OUTPUT), svpwm.handle);
-    ASSERT_EQ(frame.moved(7), 54);
+    ASSERT_EQ(frame.moved(outputs_cursor), 54);
     const uint32_t members[3] = {0, 1, 4};
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(frame.outputs[18 * i + 8], expected(inputs[members[i]], run_of[members[i]]).out[8]);

@@ -64,7 +64,7 @@ TEST_F(ProbeEvaluation, RunsOfTwoAndThreeMoveEveryUsedCursorByFiveMembers) {
         EXPECT_EQ(frame.stamps[k][frame.moved(k)], untouched) << k;
     }
     EXPECT_EQ(frame.moved(6), 0);
-    EXPECT_EQ(frame.moved(7), 0);
+    EXPECT_EQ(frame.moved(outputs_cursor), 0);
 
     frame.rewind();
     evaluate(KORVI_EVAL_NO_DIFF_T, frame);
@@ -137,7 +137,7 @@ TEST_F(ProbeEvaluation, OutputsOnlyForRequestedMembers) {
         change();
         frame.rewind();
         evaluate(KORVI_EVAL_NO_DIFF_T_OUTPUT, frame);
-        return frame.moved(7);
+        return frame.moved(outputs_cursor);
     };
     EXPECT_EQ(outputs_after([] {}), 0);
     EXPECT_EQ(outputs_after([&] { EXPECT_EQ(batch.request_output(ids[1]), 1u); }), 2);

@@ -197,7 +197,8 @@ probe_frame::probe_frame(const std::vector<double>& node_voltages, double source
         indices.insert(indices.end(), {1000u + m, m, 2 * m, 2 * m + 1});
     }
     // Room for two passes (kind 5 writes the static stamps twice) and one more value.
-    for (uint32_t k = 0; k < 7; ++k) stamps[k].assign(2 * probe_entries[k] * members + 1, untouched);
+    for (uint32_t k = 0; k < KORVI_STAMP_CURSOR_COUNT; ++k)
+        stamps[k].assign(2 * probe_entries[k] * members + 1, untouched);
     aim();
 }
 

@@ -15,7 +15,9 @@ namespace korvi_test {
 inline constexpr uint32_t svpwm_nodes = 22;
 inline constexpr uint32_t svpwm_record = 30;  // 6 unknowns, lambda, time, 22 nodes
 inline constexpr uint32_t svpwm_block = 28;   // a member's solution values: 22 nodes, 6 unknowns
-inline constexpr uint32_t svpwm_entries[7] = {6, 0, 6, 72, 0, 0, 0};
+inline constexpr uint32_t svpwm_entries[KORVI_STAMP_CURSOR_COUNT] = {6, 0, 6, 72, 0, 0, 0};
+// moved() of this number tells how far the outputs cursor went; the stamps' cursors come before it.
+inline constexpr uint32_t outputs_cursor = KORVI_STAMP_CURSOR_COUNT;
 inline constexpr uint32_t svpwm_outputs = 18;
 inline constexpr double untouched = -999.0;
 
@@ -77,15 +79,15 @@ inline std::vector<svpwm_member> svpwm_varied_members(uint32_t count, double shi
 
 // The arrays of a single-point evaluation and the frame that points into them.
 struct single_point_arrays {
-    // How far cursor k (0..6), or the outputs cursor for k = 7, moved from the start of its array.
+    // How far stamp k's cursor, or the outputs cursor, moved from the start of its array.
     long moved(uint32_t k) const {
-        if (k == 7) return frame.outputs - outputs.data();
+        if (k == outputs_cursor) return frame.outputs - outputs.data();
         return static_cast<const double*>(frame.stamp_cursor[k]) - stamps[k].data();
     }
 
     // Every cursor back to the start of its array.
     void rewind() {
-        for (uint32_t k = 0; k < 7; ++k) frame.stamp_cursor[k] = stamps[k].data();
+        for (uint32_t k = 0; k < KORVI_STAMP_CURSOR_COUNT; ++k) frame.stamp_cursor[k] = stamps[k].data();
         frame.outputs = outputs.data();
     }
 
@@ -120,7 +122,8 @@ struct svpwm_single_point : single_point_arrays {
             sources.push_back(inputs[m].lambda);
             sources.push_back(inputs[m].time);
         }
-        for (uint32_t k = 0; k < 7; ++k) stamps[k].assign(svpwm_entries[k] * members + 1, untouched);
+        for (uint32_t k = 0; k < KORVI_STAMP_CURSOR_COUNT; ++k)
+            stamps[k].assign(svpwm_entries[k] * members + 1, untouched);
         aim();
     }
 };
@@ -143,7 +146,7 @@ public:
                 source_values[points * (2 * m + 1) + p] = at.time;
             }
         }
-        for (uint32_t k = 0; k < 7; ++k) {
+        for (uint32_t k = 0; k < KORVI_STAMP_CURSOR_COUNT; ++k) {
             const uint32_t entries = svpwm_entries[k] * members;
             values[k].assign(static_cast<size_t>(entries + 1) * points, untouched);
             for (uint32_t e = 0; e <= entries; ++e) entry_arrays[k].push_back(values[k].data() + points * e);
@@ -155,7 +158,7 @@ public:
     }
 
     void rewind() {
-        for (uint32_t k = 0; k < 7; ++k) frame.stamp_cursor[k] = entry_arrays[k].data();
+        for (uint32_t k = 0; k < KORVI_STAMP_CURSOR_COUNT; ++k) frame.stamp_cursor[k] = entry_arrays[k].data();
     }
 
     long moved(uint32_t k) const { return static_cast<double* const*>(frame.stamp_cursor[k]) - entry_arrays[k].data(); }
