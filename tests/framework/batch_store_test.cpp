@@ -1,0 +1,83 @@
+// The batch's stores on their own: the instance id table with its free list, and the filing of
+// instances into pending and listed runs.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/probe_model.hpp"
+#include "korvi/instance_table.hpp"
+#include "korvi/run_bookkeeping.hpp"
+
+namespace korvi_test {
+namespace {
+
+using entry = korvi::model_entry<probe_model>;
+using record = korvi::instance_parameters<probe_model>;
+
+TEST(InstanceTable, FreedIdsComeBackLastFreedFirstAndUnset) {
+    korvi::instance_table table;
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(table.take(), i);
+    table[1] = korvi::instance_slot{&table, 0, 0, 0};
+    table.release(1);
+    table.release(3);
+    EXPECT_EQ(table.take(), 3u);
+    EXPECT_EQ(table.take(), 1u);
+    EXPECT_EQ(table.take(), 4u);
+    const uint32_t reused = 1, past = 5;
+    const korvi::instance_slot* slot = table.find(&reused);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->owner, nullptr);
+    EXPECT_EQ(slot->model, -1);
+    EXPECT_EQ(slot->run, -1);
+    EXPECT_EQ(slot->position, korvi::none);
+    EXPECT_EQ(table.find(&past), nullptr);
+    EXPECT_EQ(table.find(nullptr), nullptr);
+}
+
+TEST(InstanceTable, ClosingAGapMovesOnlyTheFollowersOfThatRun) {
+    const int owner = 0, other_owner = 0;
+    const std::vector<korvi::instance_slot> slots{
+        {&owner, 0, 0, 0}, {&owner, 0, 0, 2}, {&owner, 0, 0, 3}, {&owner, 0, 1, 2}, {&owner, 1, 0, 3},
+        {&other_owner, 0, 0, 3}};
+    korvi::instance_table table;
+    for (const auto& slot : slots) table[table.take()] = slot;
+    table.close_gap(&owner, 0, 0, 1, 2);
+    const std::vector<uint32_t> expected{0, 1, 2, 2, 3, 3};
+    for (uint32_t id = 0; id < expected.size(); ++id) EXPECT_EQ(table[id].position, expected[id]) << id;
+    // The scan stops after as many followers as it was told.
+    table.close_gap(&owner, 0, 0, 0, 1);
+    EXPECT_EQ(table[1].position, 0u);
+    EXPECT_EQ(table[2].position, 2u);
+}
+
+TEST(RunBookkeeping, EqualRecordsShareARunAndNewRunsPassEveryIndexInUse) {
+    std::vector<entry> entries(1);
+    entry& e = entries[0];
+    using placement = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(korvi::place_instance(e, record{2.0}), placement(0, 0));
+    EXPECT_EQ(korvi::place_instance(e, record{3.0}), placement(1, 0));
+    EXPECT_EQ(korvi::place_instance(e, record{2.0}), placement(0, 1));
+    EXPECT_EQ(korvi::listed_members(entries), 0u) << "pending runs do not count";
+
+    EXPECT_EQ(korvi::list_pending_runs(entries), 2u);
+    ASSERT_EQ(e.runs.size(), 2u);
+    EXPECT_EQ(e.runs[0].count, 2u);
+    EXPECT_EQ(e.runs[1].parameters.gain, 3.0);
+    EXPECT_TRUE(e.pending.empty());
+
+    EXPECT_EQ(korvi::split_off_member(e, 0), 2u);
+    EXPECT_EQ(e.runs[0].count, 1u);
+    EXPECT_EQ(e.runs[2].parameters.gain, 2.0);
+    // A record equal to a listed run still opens a pending run, past every index in use.
+    EXPECT_EQ(korvi::place_instance(e, record{2.0}), placement(3, 0));
+    korvi::store_modified(e, 3, record{5.0});
+    ASSERT_NE(korvi::run_record(e, 3), nullptr);
+    EXPECT_EQ(korvi::run_record(e, 3)->gain, 5.0);
+    EXPECT_EQ(korvi::run_record(e, 2)->gain, 2.0);
+    EXPECT_EQ(korvi::run_record(e, 9), nullptr);
+    EXPECT_EQ(korvi::listed_members(entries), 3u);
+    EXPECT_EQ(korvi::member_ordinal(entries, 0, 2, 0), 2u);
+}
+
+}  // namespace
+}  // namespace korvi_test
