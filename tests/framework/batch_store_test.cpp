@@ -36,9 +36,8 @@ TEST(InstanceTable, FreedIdsComeBackLastFreedFirstAndUnset) {
 
 TEST(InstanceTable, ClosingAGapMovesOnlyTheFollowersOfThatRun) {
     const int owner = 0, other_owner = 0;
-    const std::vector<korvi::instance_slot> slots{
-        {&owner, 0, 0, 0}, {&owner, 0, 0, 2}, {&owner, 0, 0, 3}, {&owner, 0, 1, 2}, {&owner, 1, 0, 3},
-        {&other_owner, 0, 0, 3}};
+    const std::vector<korvi::instance_slot> slots{{&owner, 0, 0, 0}, {&owner, 0, 0, 2}, {&owner, 0, 0, 3},
+                                                  {&owner, 0, 1, 2}, {&owner, 1, 0, 3}, {&other_owner, 0, 0, 3}};
     korvi::instance_table table;
     for (const auto& slot : slots) table[table.take()] = slot;
     table.close_gap(&owner, 0, 0, 1, 2);

@@ -57,8 +57,7 @@ struct hook_table {
     korvi_batch_id_query_fn request_output = batch<korvi_batch_id_query_fn>(KORVI_BATCH_REQUEST_OUTPUT);
     korvi_batch_id_query_fn cancel_output = batch<korvi_batch_id_query_fn>(KORVI_BATCH_CANCEL_OUTPUT);
     korvi_batch_count_fn clear_output_requests = batch<korvi_batch_count_fn>(KORVI_BATCH_CLEAR_OUTPUT_REQUESTS);
-    korvi_batch_model_type_name_fn model_type_name =
-        batch<korvi_batch_model_type_name_fn>(KORVI_BATCH_MODEL_TYPE_NAME);
+    korvi_batch_model_type_name_fn model_type_name = batch<korvi_batch_model_type_name_fn>(KORVI_BATCH_MODEL_TYPE_NAME);
 
     korvi_modifier_set_real_fn set_real = modifier<korvi_modifier_set_real_fn>(KORVI_MODIFIER_SET_REAL);
     korvi_modifier_set_integer_fn set_integer = modifier<korvi_modifier_set_integer_fn>(KORVI_MODIFIER_SET_INTEGER);

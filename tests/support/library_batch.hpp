@@ -12,7 +12,8 @@ namespace korvi_test {
 
 class library_batch {
 public:
-    explicit library_batch(const char* model) : handle(library().get_device_batch(model)), batch(library_hooks(), handle) {
+    explicit library_batch(const char* model)
+        : handle(library().get_device_batch(model)), batch(library_hooks(), handle) {
         if (handle == nullptr) throw std::runtime_error(std::string("the library carries no model ") + model);
         host.install(handle, library_hooks().set_host_callback);
     }
