@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "iq/phase_accumulation.hpp"
+#include "iq/sample_storage.hpp"
 #include "iq/shaped_branch.hpp"
 #include "iq/truncated_constants.hpp"
 
@@ -18,11 +19,13 @@ iq_waveform assemble_cpm_waveform(std::span<const double> amplitudes, std::span<
     std::vector<double>& phase = waveform.q_samples;
     shape_branch(phase, samples, amplitudes, 0, samples, taps, timing, method, truncated_two_pi * modulation_index);
     accumulate_phase(phase, timing.sample_rate);
-    waveform.i_samples.reserve(samples);
-    for (double& sample : phase) {
-        waveform.i_samples.push_back(std::cos(sample));
-        sample = std::sin(sample);
-    }
+    append_in_chunks(waveform.i_samples, phase.size(), [&phase](std::span<double> chunk, std::size_t first) {
+        double* angle = phase.data() + first;
+        for (std::size_t n = 0; n < chunk.size(); ++n) {
+            chunk[n] = std::cos(angle[n]);
+            angle[n] = std::sin(angle[n]);
+        }
+    });
     build_time_grid(waveform);
     return waveform;
 }

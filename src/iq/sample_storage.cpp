@@ -1,0 +1,30 @@
+#include "iq/sample_storage.hpp"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace korvi::iq {
+
+namespace {
+
+constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+// Below a few huge pages the advice saves little and would split a heap mapping for nothing.
+constexpr std::size_t advised_bytes = 4 * huge_page;
+
+}  // namespace
+
+void reserve_samples(std::vector<double>& out, std::size_t count) {
+    out.reserve(out.size() + count);
+    const std::size_t bytes = (out.capacity() - out.size()) * sizeof(double);
+    if (bytes < advised_bytes) return;
+    // Only the whole huge pages inside the untouched part: the advice never reaches memory it does not own.
+    const auto start = reinterpret_cast<std::uintptr_t>(out.data() + out.size());
+    const std::uintptr_t first = (start + huge_page - 1) & ~(huge_page - 1);
+    const std::uintptr_t last = (start + bytes) & ~(huge_page - 1);
+    if (last > first) {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+}
+
+}  // namespace korvi::iq
