@@ -1,5 +1,7 @@
 #include "iq/iq_waveform.hpp"
 
+#include <cstdint>
+
 #include "iq/sample_storage.hpp"
 
 namespace korvi::iq {
@@ -8,11 +10,11 @@ void build_time_grid(iq_waveform& waveform) {
     waveform.times.clear();
     const double period = waveform.sample_period;
     append_in_chunks(waveform.times, waveform.i_samples.size(), [period](std::span<double> chunk, std::size_t first) {
-        // Counting in double is exact below 2^53, far beyond any sample count, and lets the loop vectorise.
-        double index = static_cast<double>(first);
-        for (double& time : chunk) {
-            time = index * period;
-            index += 1.0;
+        // first + n in double is exact (both are integers far below 2^53); the chunk's small offsets
+        // convert from 32 bits, which vectorises.
+        const double base = static_cast<double>(first);
+        for (std::size_t n = 0; n < chunk.size(); ++n) {
+            chunk[n] = (base + static_cast<double>(static_cast<std::int32_t>(n))) * period;
         }
     });
 }

@@ -1,6 +1,7 @@
 #include "iq/random_symbols.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "iq/crt_random.hpp"
 
@@ -19,8 +20,12 @@ std::vector<std::uint32_t> draw_symbols(double& seed, double alphabet_size, std:
     const auto modulus = static_cast<std::uint32_t>(std::clamp(alphabet_size, 1.0, 2147483647.0));
     crt_random random(seed);
     std::vector<std::uint32_t> symbols(static_cast<std::size_t>(std::max(symbol_count, 0)));
+    // value mod M without a division: the fraction value / M, held in 64 bits, times M gives the
+    // remainder in its integer part, exactly for every 32-bit value and modulus.
+    const std::uint64_t inverse = std::numeric_limits<std::uint64_t>::max() / modulus + 1;
     for (std::uint32_t& symbol : symbols) {
-        symbol = random.next() % modulus;
+        const std::uint64_t fraction = inverse * random.next();
+        symbol = static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * modulus) >> 64);
     }
     return symbols;
 }

@@ -9,16 +9,14 @@ namespace korvi::iq {
 namespace {
 
 constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
-// Below a few huge pages the advice saves little and would split a heap mapping for nothing.
-constexpr std::size_t advised_bytes = 4 * huge_page;
 
 }  // namespace
 
 void reserve_samples(std::vector<double>& out, std::size_t count) {
     out.reserve(out.size() + count);
     const std::size_t bytes = (out.capacity() - out.size()) * sizeof(double);
-    if (bytes < advised_bytes) return;
-    // Only the whole huge pages inside the untouched part: the advice never reaches memory it does not own.
+    // Only the whole huge pages inside the untouched part: the advice never reaches memory it does not
+    // own, and a request smaller than a huge page is left alone.
     const auto start = reinterpret_cast<std::uintptr_t>(out.data() + out.size());
     const std::uintptr_t first = (start + huge_page - 1) & ~(huge_page - 1);
     const std::uintptr_t last = (start + bytes) & ~(huge_page - 1);

@@ -60,23 +60,45 @@ private:
         return rows_ == 0 ? 0 : rows_ - (phase < last_row_width_ ? 0 : 1);
     }
 
+    // Two doubles side by side; GCC's generic vectors keep the arithmetic plain IEEE double
+    // multiplication and addition, lane by lane, on every target.
+    typedef double pair __attribute__((vector_size(16)));
+
+    static pair load_pair(const double* from) {
+        pair value;
+        __builtin_memcpy(&value, from, sizeof value);
+        return value;
+    }
+
     template <int width>
     void phase_group(std::ptrdiff_t top, std::ptrdiff_t first, double gain, double* destination) const {
-        double sums[width] = {};
-        const double* symbol = symbols_ + top;
-        const double* row = taps_ + first;
-        std::ptrdiff_t t = 0;
-        for (; t + 1 < rows_; ++t, row += period_) {
-            const double value = symbol[-t];
-            for (int lane = 0; lane < width; ++lane) sums[lane] += row[lane] * value;
+        if constexpr (width % 2 == 0) {
+            constexpr int pairs = width / 2;
+            pair sums[pairs] = {};
+            const double* symbol = symbols_ + top;
+            const double* row = taps_ + first;
+            std::ptrdiff_t t = 0;
+            for (; t + 1 < rows_; ++t, row += period_) {
+                const double value = symbol[-t];
+                for (int k = 0; k < pairs; ++k) sums[k] += load_pair(row + 2 * k) * value;
+            }
+            // The last row reaches only the phases below last_row_width.
+            if (t < rows_) {
+                const double value = symbol[-t];
+                const std::ptrdiff_t reached = std::clamp<std::ptrdiff_t>(last_row_width_ - first, 0, width);
+                // A lane the row misses adds +0.0, which leaves its sum as it is: a sum that starts at
+                // +0.0 is never −0.0. The taps past the last are not read.
+                for (int k = 0; k < pairs && 2 * k < reached; ++k) {
+                    sums[k] += 2 * k + 1 < reached ? load_pair(row + 2 * k) * value : pair{row[2 * k] * value, 0.0};
+                }
+            }
+            for (int k = 0; k < pairs; ++k) {
+                const pair scaled = sums[k] * gain;
+                __builtin_memcpy(destination + 2 * k, &scaled, sizeof scaled);
+            }
+        } else {
+            destination[0] = output(top, first) * gain;
         }
-        // The last row reaches only the phases below last_row_width.
-        if (t < rows_) {
-            const double value = symbol[-t];
-            const std::ptrdiff_t lanes = std::clamp<std::ptrdiff_t>(last_row_width_ - first, 0, width);
-            for (std::ptrdiff_t lane = 0; lane < lanes; ++lane) sums[lane] += row[lane] * value;
-        }
-        for (int lane = 0; lane < width; ++lane) destination[lane] = sums[lane] * gain;
     }
 
     const double* symbols_;
