@@ -2,7 +2,7 @@
 # Installs the Debian packages a fresh machine lacks. Run as root it uses apt-get; otherwise it
 # only reports what is missing.
 set -euo pipefail
-needed=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
+needed=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libboost-dev libsleef-dev pkg-config
         python3-numpy python3-scipy python3-matplotlib)
 missing=()
 for p in "${needed[@]}"; do

@@ -14,7 +14,7 @@ std::vector<double> default_taps() {
     const waveform_timing timing = default_timing();
     std::vector<double> taps;
     if (const design_error error = design_raised_cosine(taps, timing.symbol_rate, timing.sample_rate, tap_count, roll_off)) {
-        throw std::runtime_error(*error);
+        throw std::runtime_error(error->template_text);
     }
     return taps;
 }

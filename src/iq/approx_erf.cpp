@@ -1,6 +1,7 @@
 #include "iq/approx_erf.hpp"
 
 #include <cmath>
+#include "korvi/portable_math.hpp"
 
 namespace korvi::iq {
 
@@ -15,7 +16,7 @@ double approx_erf(double x) {
     const double t = 1.0 / (1.0 + p * magnitude);
     // Horner form of a1 t + a2 t² + .. + a5 t⁵.
     const double polynomial = ((((a5 * t + a4) * t + a3) * t + a2) * t + a1) * t;
-    const double value = 1.0 - polynomial * std::exp(-magnitude * magnitude);
+    const double value = 1.0 - polynomial * portable_exp(-magnitude * magnitude);
     return x < 0.0 ? -value : value;
 }
 

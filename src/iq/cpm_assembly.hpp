@@ -8,8 +8,9 @@
 
 namespace korvi::iq {
 
-// CPM waveform: the amplitudes upsampled to N_samp samples (no gain), filtered with the frequency
-// pulse taps, multiplied by 6.283185306 × h, integrated into the phase φ with step 1 / fs from 0,
+// CPM waveform: the amplitudes upsampled to N_samp samples, filtered with the frequency pulse taps,
+// multiplied by 6.283185306 × h (and divided by Us after holding, so that every symbol turns the
+// phase by the same total with either upsampling), integrated into the phase φ with step 1 / fs from 0,
 // and I = cos φ, Q = sin φ, with the time grid built. Preconditions (checked by validation): upfactor
 // a whole number ≥ 1, finite taps; the loops stay within the amplitudes even when they are violated.
 iq_waveform assemble_cpm_waveform(std::span<const double> amplitudes, std::span<const double> taps,

@@ -6,6 +6,7 @@
 #include "iq/approx_erf.hpp"
 #include "iq/pulse_length.hpp"
 #include "iq/truncated_constants.hpp"
+#include "korvi/portable_math.hpp"
 
 namespace korvi::iq {
 
@@ -19,7 +20,7 @@ design_error design_gaussian_pulse(std::vector<double>& taps, double symbol_rate
     }
     const double bandwidth = bandwidth_time / symbol_period;
     const double centre = length.symbols * symbol_period / 2.0;
-    const double root_ln2 = std::sqrt(std::log(2.0));
+    const double root_ln2 = std::sqrt(portable_log(2.0));
     const double root2 = std::sqrt(2.0);
     taps.assign(static_cast<std::size_t>(std::max(tap_count, 0)), 0.0);
     for (std::int32_t n = 0; n < tap_count; ++n) {

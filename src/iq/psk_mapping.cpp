@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "iq/truncated_constants.hpp"
+#include "korvi/portable_math.hpp"
 
 namespace korvi::iq {
 
@@ -17,7 +18,7 @@ struct psk_point {
 psk_point point_of(std::uint32_t index, double alphabet_size, double offset_phase) {
     const double amplitude = std::sqrt(0.5);
     const double angle = static_cast<double>(index) * psk_truncated_two_pi / alphabet_size + offset_phase;
-    return {amplitude * std::cos(angle), amplitude * std::sin(angle)};
+    return {amplitude * portable_cos(angle), amplitude * portable_sin(angle)};
 }
 
 }  // namespace

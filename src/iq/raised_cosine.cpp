@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "iq/spectrum_transform.hpp"
 #include "iq/truncated_constants.hpp"
+#include "korvi/portable_math.hpp"
 
 namespace korvi::iq {
 
@@ -12,8 +14,10 @@ namespace {
 design_error design_spectrum(pulse_shape shape, std::vector<double>& taps, double symbol_rate, double sample_rate,
                              std::int32_t tap_count, double roll_off) {
     if (tap_count < 1) {
-        return std::string(pulse_shape_name(shape)) + " needs at least 1 tap (nTaps = " + std::to_string(tap_count) + ")";
+        return diagnostic{"$1 needs at least 1 tap (nTaps = $2)",
+                          {std::string(pulse_shape_name(shape)), std::int64_t{tap_count}}};
     }
+    if (auto too_many = check_tap_limit(shape, tap_count)) return too_many;
     const double symbol_period = 1.0 / symbol_rate;
     const double sample_period = 1.0 / sample_rate;
     const std::int32_t half = (tap_count - 1) / 2;
@@ -21,7 +25,7 @@ design_error design_spectrum(pulse_shape shape, std::vector<double>& taps, doubl
     const double pass_edge = (1.0 - roll_off) / (2.0 * symbol_period);
     const double stop_edge = (1.0 + roll_off) / (2.0 * symbol_period);
 
-    // Zero-initialised: with an even N the last point stays zero.
+    // Zero-initialised: with an even N the point at N/2, which has no partner, stays zero.
     std::vector<double> real(static_cast<std::size_t>(tap_count), 0.0);
     std::vector<double> imaginary(static_cast<std::size_t>(tap_count), 0.0);
     for (std::int32_t m = 0; m <= half; ++m) {
@@ -31,27 +35,21 @@ design_error design_spectrum(pulse_shape shape, std::vector<double>& taps, doubl
             magnitude = 1.0;
         } else if (frequency <= stop_edge) {
             const double x = (2.0 * symbol_period * frequency - 1.0 + roll_off) * truncated_pi / (4.0 * roll_off);
-            const double c = std::cos(x);
+            const double c = portable_cos(x);
             magnitude = shape == pulse_shape::root_raised_cosine ? std::fabs(c) : c * c;
         }
         const double phase = -truncated_pi * (tap_count - 1) * frequency * sample_period;
-        real[m] = magnitude * std::cos(phase);
-        imaginary[m] = magnitude * std::sin(phase);
+        real[m] = magnitude * portable_cos(phase);
+        imaginary[m] = magnitude * portable_sin(phase);
     }
-    for (std::int32_t t = 0; t < half; ++t) {
-        real[half + 1 + t] = real[half - t];
-        imaginary[half + 1 + t] = -imaginary[half - t];
+    // X[N − m] = conj X[m] keeps the taps real and symmetric for odd and even N alike.
+    for (std::int32_t m = 1; m <= half; ++m) {
+        real[tap_count - m] = real[m];
+        imaginary[tap_count - m] = -imaginary[m];
     }
 
     taps.assign(static_cast<std::size_t>(tap_count), 0.0);
-    for (std::int32_t n = 0; n < tap_count; ++n) {
-        double sum = 0.0;
-        for (std::int32_t m = 0; m < tap_count; ++m) {
-            const double angle = m * (n * truncated_two_pi) / tap_count;
-            sum += real[m] * std::cos(angle) - imaginary[m] * std::sin(angle);
-        }
-        taps[n] = (1.0 / tap_count) * sum;
-    }
+    inverse_transform(real, imaginary, taps);
     return std::nullopt;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 
 namespace korvi::iq {
 
@@ -12,11 +11,8 @@ bool fits_int32(double value) {
     return value >= 0.0 && value <= static_cast<double>(std::numeric_limits<std::int32_t>::max());
 }
 
-std::string too_many(const char* what, double count, double stop_time) {
-    std::ostringstream text;
-    text << "transient stop time " << stop_time << " s needs " << count << ' ' << what
-         << ", more than a 32-bit count holds";
-    return text.str();
+diagnostic too_many(const char* what, double count, double stop_time) {
+    return {"transient stop time $1 s needs $2 $3, more than a 32-bit count holds", {stop_time, count, what}};
 }
 
 }  // namespace
@@ -27,9 +23,7 @@ symbol_count count_symbols(double alphabet_size, double bit_rate, double stop_ti
     symbol_count result;
     const double k = bits_per_symbol(alphabet_size);
     if (!fits_int32(k)) {
-        std::ostringstream text;
-        text << "alphabet size " << alphabet_size << " gives no usable number of bits per symbol";
-        result.error = text.str();
+        result.error = diagnostic{"alphabet size $1 gives no usable number of bits per symbol", {alphabet_size}};
         return result;
     }
     result.bits_per_symbol = static_cast<std::int32_t>(k);
@@ -41,10 +35,9 @@ symbol_count count_symbols(double alphabet_size, double bit_rate, double stop_ti
     } else if (!fits_int32(symbols * k)) {
         result.error = too_many("bits", symbols * k, stop_time);
     } else if (!fits_int32(std::trunc((symbols + 1.0) * upfactor))) {
-        std::ostringstream text;
-        text << "transient stop time " << stop_time << " s with upfactor " << upfactor << " needs "
-             << std::trunc((symbols + 1.0) * upfactor) << " samples, more than a 32-bit count holds";
-        result.error = text.str();
+        result.error = diagnostic{"transient stop time $1 s with upfactor $2 needs $3 samples, more than a 32-bit "
+                                  "count holds",
+                                  {stop_time, upfactor, std::trunc((symbols + 1.0) * upfactor)}};
     } else {
         result.symbol_count = static_cast<std::int32_t>(symbols);
     }

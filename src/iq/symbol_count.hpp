@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
+
+#include "iq/diagnostic.hpp"
 
 namespace korvi::iq {
 
@@ -11,7 +12,7 @@ struct symbol_count {
     std::int32_t symbol_count = 0;     // N_sym = trunc(|stop time| / (k / Fb) + 1)
     // Set when k, N_sym, the needed bits N_sym × k or the samples (N_sym + 1) × upfactor do not fit a
     // 32-bit signed integer; the extra symbol leaves room for a quadrature delay of up to one symbol.
-    std::optional<std::string> error;
+    std::optional<diagnostic> error;
 };
 
 // Preconditions (checked by validation): M > 1, Fb > 0, upfactor > 0. A stop time of 0 gives one symbol.

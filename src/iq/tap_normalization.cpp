@@ -12,7 +12,7 @@ design_error normalize_abs_sum(std::span<double> taps, pulse_shape shape) {
         sum += std::fabs(tap);
     }
     if (sum == 0.0) {
-        return "cannot normalise the " + std::string(pulse_shape_name(shape)) + ": its taps are all 0";
+        return diagnostic{"cannot normalise the $1: its taps are all 0", {std::string(pulse_shape_name(shape))}};
     }
     for (double& tap : taps) {
         tap /= sum;
@@ -36,7 +36,7 @@ design_error normalize_peak_length(std::span<double> taps, double upfactor, doub
         }
     }
     if (peak == 0.0) {
-        return "cannot normalise the " + std::string(pulse_shape_name(shape)) + ": no tap is above 0";
+        return diagnostic{"cannot normalise the $1: no tap is above 0", {std::string(pulse_shape_name(shape))}};
     }
     const double length = symbols * symbol_period;
     for (double& tap : taps) {

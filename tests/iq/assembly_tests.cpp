@@ -13,6 +13,7 @@
 #include "iq/quadrature_delay.hpp"
 #include "iq/raised_cosine.hpp"
 #include "iq/truncated_constants.hpp"
+#include "korvi/portable_math.hpp"
 
 namespace korvi::iq {
 namespace {
@@ -50,13 +51,15 @@ iq_waveform cpm_step_by_step(const std::vector<double>& amplitudes, const std::v
                              const waveform_timing& timing, upsampling_method method, double h) {
     std::vector<double> frequency;
     fir_filter(frequency, upsampled(amplitudes, timing.upsampling_period, method), taps);
-    for (double& y : frequency) y *= truncated_two_pi * h;
+    const double scale = method == upsampling_method::hold ? truncated_two_pi * h / timing.upsampling_period
+                                                           : truncated_two_pi * h;
+    for (double& y : frequency) y *= scale;
     accumulate_phase(frequency, timing.sample_rate);
     iq_waveform waveform;
     waveform.sample_period = timing.sample_period;
     for (const double phase : frequency) {
-        waveform.i_samples.push_back(std::cos(phase));
-        waveform.q_samples.push_back(std::sin(phase));
+        waveform.i_samples.push_back(portable_cos(phase));
+        waveform.q_samples.push_back(portable_sin(phase));
     }
     build_time_grid(waveform);
     return waveform;
@@ -156,8 +159,8 @@ TEST(linear_assembly, qpsk_held_with_one_tap_keeps_the_truncated_angle) {
     for (std::size_t n = 0; n < 10; ++n) {
         EXPECT_EQ(waveform.i_samples[n], std::sqrt(0.5));
         EXPECT_EQ(waveform.q_samples[n], 0.0);
-        EXPECT_EQ(waveform.i_samples[10 + n], std::sqrt(0.5) * std::cos(6.28318 / 4));
-        EXPECT_EQ(waveform.q_samples[10 + n], std::sqrt(0.5) * std::sin(6.28318 / 4));
+        EXPECT_EQ(waveform.i_samples[10 + n], std::sqrt(0.5) * portable_cos(6.28318 / 4));
+        EXPECT_EQ(waveform.q_samples[10 + n], std::sqrt(0.5) * portable_sin(6.28318 / 4));
     }
 }
 
@@ -167,8 +170,8 @@ TEST(cpm_assembly, phase_steps_once_per_stuffed_symbol) {
     const iq_waveform waveform = assemble_cpm_waveform(std::vector<double>{3, -1}, std::vector<double>{g}, timing,
                                                        upsampling_method::zero_stuffing, h);
     const double first_step = g * 3 * (truncated_two_pi * h) / 8;
-    for (std::size_t n = 1; n <= 4; ++n) EXPECT_EQ(waveform.i_samples[n], std::cos(first_step)) << n;
-    EXPECT_EQ(waveform.q_samples[5], std::sin(first_step + g * -1 * (truncated_two_pi * h) / 8));
+    for (std::size_t n = 1; n <= 4; ++n) EXPECT_EQ(waveform.i_samples[n], portable_cos(first_step)) << n;
+    EXPECT_EQ(waveform.q_samples[5], portable_sin(first_step + g * -1 * (truncated_two_pi * h) / 8));
 }
 
 TEST(cpm_assembly, zero_deviation_stays_at_phase_zero) {

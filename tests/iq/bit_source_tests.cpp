@@ -30,8 +30,8 @@ std::ostream& operator<<(std::ostream& out, const recorded_message& message) {
 class recording_diagnostics : public bit_source_diagnostics {
 public:
     void emit_text(std::uint32_t severity, const char* text) override { messages.push_back({severity, text, ""}); }
-    void emit_message(std::uint32_t severity, const char* template_text, const std::string& argument) override {
-        messages.push_back({severity, template_text, argument});
+    void emit(std::uint32_t severity, const diagnostic& message) override {
+        messages.push_back({severity, message.template_text, std::get<std::string>(message.arguments.at(0))});
     }
     std::ostream& trace() override { return traced; }
 

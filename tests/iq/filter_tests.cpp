@@ -10,7 +10,9 @@
 #include "iq/gaussian_pulse.hpp"
 #include "iq/raised_cosine.hpp"
 #include "iq/rectangular_pulse.hpp"
+#include "iq/spectrum_transform.hpp"
 #include "iq/tap_normalization.hpp"
+#include "models/iq_sources/iq_diagnostic.hpp"
 
 namespace korvi::iq {
 namespace {
@@ -25,6 +27,9 @@ void expect_symmetric_with_peak_at_centre(const std::vector<double>& taps) {
     }
     EXPECT_EQ(std::max_element(taps.begin(), taps.end()) - taps.begin(), static_cast<std::ptrdiff_t>(n / 2));
 }
+
+// The text the host would receive for a failed design; empty for success.
+std::string failure(const design_error& error) { return error ? format_diagnostic(*error) : ""; }
 
 double sum(const std::vector<double>& taps) { return std::accumulate(taps.begin(), taps.end(), 0.0); }
 
@@ -63,7 +68,35 @@ TEST(raised_cosine_spectra, single_tap_is_exactly_one_and_even_counts_stay_finit
     EXPECT_TRUE(std::all_of(taps.begin(), taps.end(), [](double t) { return std::isfinite(t); }));
     EXPECT_NEAR(sum(taps), 1.0, 1e-8);
 
-    EXPECT_EQ(design_raised_cosine(taps, 1, 4, 0, 0.5), "raised-cosine spectrum needs at least 1 tap (nTaps = 0)");
+    EXPECT_EQ(failure(design_raised_cosine(taps, 1, 4, 0, 0.5)), "raised-cosine spectrum needs at least 1 tap (nTaps = 0)");
+}
+
+// The chirp-z form takes over from the direct sum above the limit; on both sides of it the two
+// transforms must agree, for odd and even counts, on a spectrum with no symmetry to hide behind.
+TEST(spectrum_transform, chirp_form_agrees_with_the_direct_sum_at_the_limit) {
+    for (const std::int32_t count : {direct_transform_limit, direct_transform_limit + 1}) {
+        const auto size = static_cast<std::size_t>(count);
+        std::vector<double> real(size), imaginary(size), direct(size), chirp(size);
+        for (std::size_t m = 0; m < size; ++m) {
+            real[m] = std::sin(0.37 * m) / (1.0 + m % 7);
+            imaginary[m] = std::cos(1.3 * m) / (1.0 + m % 5);
+        }
+        inverse_transform_direct(real, imaginary, direct);
+        inverse_transform_chirp(real, imaginary, chirp);
+        double worst = 0;
+        for (std::size_t n = 0; n < size; ++n) worst = std::max(worst, std::fabs(direct[n] - chirp[n]));
+        EXPECT_LT(worst, 1e-12) << count;
+    }
+}
+
+TEST(pulse_designs, more_taps_than_the_limit_are_refused) {
+    std::vector<double> taps;
+    EXPECT_EQ(failure(design_raised_cosine(taps, 1, 8, max_tap_count + 1, 0.35)),
+              "raised-cosine spectrum takes at most 1048576 taps (nTaps = 1048577)");
+    EXPECT_EQ(failure(design_cosine_pulse(taps, 1, 8, max_tap_count + 1)),
+              "cosine pulse takes at most 1048576 taps (nTaps = 1048577)");
+    EXPECT_EQ(failure(design_gaussian_pulse(taps, 1, 8, 0.5, 2147483647)),
+              "Gaussian pulse takes at most 1048576 taps (nTaps = 2147483647)");
 }
 
 TEST(cosine_pulse, arch_over_whole_symbols_and_normalisation) {
@@ -81,10 +114,10 @@ TEST(cosine_pulse, arch_over_whole_symbols_and_normalisation) {
 
 TEST(pulse_designs, report_pulses_shorter_than_one_symbol) {
     std::vector<double> taps;
-    EXPECT_EQ(design_cosine_pulse(taps, 1, 10, 5), "cosine pulse needs at least 11 taps for one symbol (nTaps = 5)");
+    EXPECT_EQ(failure(design_cosine_pulse(taps, 1, 10, 5)), "cosine pulse needs at least 11 taps for one symbol (nTaps = 5)");
     EXPECT_FALSE(design_cosine_pulse(taps, 1, 10, 11));
-    EXPECT_EQ(design_rectangular_pulse(taps, 1, 4, 3), "rectangular pulse needs at least 4 taps for one symbol (nTaps = 3)");
-    EXPECT_EQ(design_cosine_pulse(taps, 2, 1, 9),
+    EXPECT_EQ(failure(design_rectangular_pulse(taps, 1, 4, 3)), "rectangular pulse needs at least 4 taps for one symbol (nTaps = 3)");
+    EXPECT_EQ(failure(design_cosine_pulse(taps, 2, 1, 9)),
               "cosine pulse needs at least one sample per symbol (samples per symbol = 0.5)");
     EXPECT_TRUE(design_gaussian_pulse(taps, 2, 1, 0.5, 9));
 }
@@ -107,7 +140,7 @@ TEST(gaussian_pulse, zero_bandwidth_cannot_be_normalised) {
     std::vector<double> taps;
     ASSERT_FALSE(design_gaussian_pulse(taps, 1, 4, 0.0, 9));
     const std::vector<double> designed = taps;
-    EXPECT_EQ(normalize_abs_sum(taps, pulse_shape::gaussian), "cannot normalise the Gaussian pulse: its taps are all 0");
+    EXPECT_EQ(failure(normalize_abs_sum(taps, pulse_shape::gaussian)), "cannot normalise the Gaussian pulse: its taps are all 0");
     EXPECT_EQ(taps, designed);
 }
 
@@ -129,12 +162,12 @@ TEST(normalize_peak_length, divides_by_peak_then_by_length) {
     EXPECT_EQ(taps, (std::vector<double>{0.25, 0.5, 1, 0.5, 0.25}));
 
     std::vector<double> short_taps{1, 2, 4, 2, 1};
-    EXPECT_EQ(normalize_peak_length(short_taps, 10, 1, pulse_shape::raised_cosine),
+    EXPECT_EQ(failure(normalize_peak_length(short_taps, 10, 1, pulse_shape::raised_cosine)),
               "raised-cosine spectrum needs at least 11 taps for one symbol (nTaps = 5)");
     EXPECT_EQ(short_taps, (std::vector<double>{1, 2, 4, 2, 1}));
 
     std::vector<double> negative{-1, -2, -1};
-    EXPECT_EQ(normalize_peak_length(negative, 1, 1, pulse_shape::root_raised_cosine),
+    EXPECT_EQ(failure(normalize_peak_length(negative, 1, 1, pulse_shape::root_raised_cosine)),
               "cannot normalise the root-raised-cosine spectrum: no tap is above 0");
 }
 

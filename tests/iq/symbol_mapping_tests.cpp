@@ -8,6 +8,7 @@
 #include "iq/psk_mapping.hpp"
 #include "iq/qam_mapping.hpp"
 #include "iq/symbol_indices.hpp"
+#include "korvi/portable_math.hpp"
 
 namespace korvi::iq {
 namespace {
@@ -24,16 +25,16 @@ TEST(map_psk_symbols, angles_use_the_truncated_constant) {
     const iq_symbols qpsk = map_psk_symbols(std::vector<std::uint32_t>{0, 1, 2, 3}, 4, 0.0);
     for (std::uint32_t m = 0; m < 4; ++m) {
         const double angle = m * 6.28318 / 4;
-        EXPECT_EQ(qpsk.i[m], root_half * std::cos(angle));
-        EXPECT_EQ(qpsk.q[m], root_half * std::sin(angle));
+        EXPECT_EQ(qpsk.i[m], root_half * portable_cos(angle));
+        EXPECT_EQ(qpsk.q[m], root_half * portable_sin(angle));
     }
     EXPECT_NEAR(qpsk.i[1] / root_half, 1.33e-6, 0.01e-6) << "6.28318 falls short of 2π";
 
     const iq_symbols bpsk = map_psk_symbols(std::vector<std::uint32_t>{1}, 2, 0.25);
-    EXPECT_EQ(bpsk.i[0], root_half * std::cos(6.28318 / 2 + 0.25));
+    EXPECT_EQ(bpsk.i[0], root_half * portable_cos(6.28318 / 2 + 0.25));
 
     const iq_symbols psk8 = map_psk_symbols(std::vector<std::uint32_t>{3}, 8, 0.0);
-    EXPECT_EQ(psk8.q[0], root_half * std::sin(3 * 6.28318 / 8));
+    EXPECT_EQ(psk8.q[0], root_half * portable_sin(3 * 6.28318 / 8));
 }
 
 TEST(map_psk_symbols, tabulated_and_direct_points_agree_bit_for_bit) {

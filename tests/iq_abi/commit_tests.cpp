@@ -54,7 +54,7 @@ protected:
 
     static iq::symbol_count counted(double alphabet_size, double bit_rate, double stop_time, double upfactor) {
         const iq::symbol_count count = iq::count_symbols(alphabet_size, bit_rate, stop_time, upfactor);
-        if (count.error) throw std::runtime_error(*count.error);
+        if (count.error) throw std::runtime_error(count.error->template_text);
         return count;
     }
 

@@ -2,6 +2,7 @@
 // default timing and gain, the CPM envelope and modulation index, and the set-ups that cannot give a
 // waveform and reject the instance instead.
 #include <cmath>
+#include <locale>
 
 #include "iq/bit_exact.hpp"
 #include "iq/gaussian_pulse.hpp"
@@ -9,6 +10,7 @@
 #include "iq/psk_mapping.hpp"
 #include "iq/tap_normalization.hpp"
 #include "iq_models/model_harness.hpp"
+#include "korvi/portable_math.hpp"
 
 namespace korvi_test {
 namespace {
@@ -83,8 +85,8 @@ TEST(psk_waveform, symbol_fraction_delays_q_and_lengthens_both) {
         ASSERT_EQ(i.size(), samples + r.delay);
         ASSERT_EQ(q.size(), samples + r.delay);
         for (size_t n = 0; n < samples + r.delay; ++n) {
-            EXPECT_EQ(i[n], n < samples ? root_half * std::cos(6.28318 / 4) : 0.0) << n;
-            EXPECT_EQ(q[n], n < r.delay ? 0.0 : root_half * std::sin(6.28318 / 4)) << n;
+            EXPECT_EQ(i[n], n < samples ? root_half * korvi::portable_cos(6.28318 / 4) : 0.0) << n;
+            EXPECT_EQ(q[n], n < r.delay ? 0.0 : root_half * korvi::portable_sin(6.28318 / 4)) << n;
         }
     }
 }
@@ -168,20 +170,20 @@ TEST(cpm_waveform, no_deviation_keeps_the_phase_at_zero) {
 
 // The phase after the first sample is 2π h × tap × a / fs. With the rectangular pulse (used as
 // designed by both sources) of 11 taps at 10 samples per symbol, each tap is 1 / (2T).
-TEST(cpm_waveform, modulation_index_follows_the_bit_source) {
+TEST(cpm_waveform, modulation_index_is_twice_the_deviation_times_the_symbol_period_for_every_source) {
     struct row {
         double alphabet;
         bool random;
         double h;
     };
-    for (const row& r : std::vector<row>{{8, false, 1.0}, {8, true, 0.75}, {4, false, 1.0}, {4, true, 1.0}}) {
+    for (const row& r : std::vector<row>{{8, false, 0.75}, {8, true, 0.75}, {4, false, 1.0}, {4, true, 1.0}}) {
         SCOPED_TRACE(testing::Message() << r.alphabet << (r.random ? " random" : " bit list"));
         const double k = std::log2(r.alphabet);
         const double bit_rate = k;  // T = 1
         const double amplitude =
             r.random ? 2.0 * crt_indices(5, 1, static_cast<uint32_t>(r.alphabet))[0] - r.alphabet + 1 : 1 - r.alphabet;
         settings given{{"M", r.alphabet},           {"Fb", bit_rate},     {"freq_deviation", bit_rate / r.alphabet},
-                       {"filtChoice", 4.0},         {"nTaps", 11.0},      {"upChoice", 0.0}};
+                       {"filtChoice", 4.0},         {"nTaps", 11.0},      {"upChoice", 1.0}};
         given.push_back(r.random ? setting{"seed", 5.0} : setting{"bitlist", std::string("#000")});
         model_under_test<cpm> model;
         ASSERT_NE(model.commit(given), KORVI_NONE);
@@ -189,6 +191,54 @@ TEST(cpm_waveform, modulation_index_follows_the_bit_source) {
         const double sample_rate = 10.0;
         EXPECT_NEAR(phase * sample_rate / (6.283185306 * 0.5 * amplitude), r.h, 1e-9);
     }
+}
+
+// The bits of the given symbol indices, k per symbol, most significant first, as a bit list.
+std::string bit_list(const std::vector<uint32_t>& indices, int bits_per_symbol) {
+    std::string text = "#";
+    for (const uint32_t index : indices)
+        for (int b = bits_per_symbol - 1; b >= 0; --b) text.push_back((index >> b) & 1u ? '1' : '0');
+    return text;
+}
+
+// Given bits and drawn bits are the same symbols: the spectra pulses get the same scaling and h the
+// same value, so the waveforms are identical, for M = 8 too.
+TEST(cpm_waveform, a_bit_list_of_the_drawn_bits_gives_the_random_waveform) {
+    for (const double alphabet : {4.0, 8.0}) {
+        for (const double choice : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "M " << alphabet << " filtChoice " << choice);
+            const settings common{{"M", alphabet}, {"filtChoice", choice}, {"nTaps", 41.0}, {"Fb", 3.0}};
+            model_under_test<cpm> drawn;
+            drawn.host.stop_time = 11;  // 12 symbols of 3 bits at Fb = 3 (M = 8); 17 of 2 bits (M = 4)
+            ASSERT_NE(drawn.commit(with(common, {{"seed", 9.0}})), KORVI_NONE);
+            const int k = alphabet == 8.0 ? 3 : 2;
+            const size_t symbols = drawn.table("I_t").size() / 10;
+            model_under_test<cpm> given;
+            given.host.stop_time = drawn.host.stop_time;
+            const std::string bits = bit_list(crt_indices(9, symbols, static_cast<uint32_t>(alphabet)), k);
+            ASSERT_NE(given.commit(with(common, {{"bitlist", bits}})), KORVI_NONE);
+            for (const char* table : {"I_t", "Q_t"})
+                EXPECT_TRUE(korvi::iq::bit_identical(given.table(table), drawn.table(table))) << table;
+        }
+    }
+}
+
+// A number in a synthesis message reads the same whatever the host's C++ locale, and the template
+// is the key, as for every other message.
+TEST(iq_synthesis, messages_render_numbers_free_of_the_global_locale) {
+    struct decimal_comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new decimal_comma));
+    model_under_test<psk> model;
+    model.host.stop_time = 2.5e9;
+    const uint32_t answer = model.commit({{"M", 2.0}, {"Fb", 1.0}});
+    std::locale::global(previous);
+    EXPECT_EQ(answer, KORVI_NONE);
+    ASSERT_EQ(model.host.messages.size(), 1u);
+    EXPECT_EQ(model.host.messages[0].text,
+              "transient stop time 2.5e+09 s needs 2.5e+09 symbols, more than a 32-bit count holds");
+    EXPECT_EQ(model.host.messages[0].key_text, "transient stop time $1 s needs $2 $3, more than a 32-bit count holds");
 }
 
 // What a host receives from a set-up that cannot synthesise: messages, and no instance.
@@ -254,10 +304,10 @@ TEST(iq_synthesis, taps_and_counts_that_give_no_waveform_reject_the_instance) {
     }
 }
 
-TEST(iq_synthesis, spectra_with_few_taps_serve_given_bits_unscaled) {
-    model_under_test<cpm> model;
-    ASSERT_NE(model.commit({{"filtChoice", 1.0}, {"nTaps", 5.0}, {"bitlist", std::string("#01")}}), KORVI_NONE);
-    EXPECT_EQ(model.table("I_t").size(), 10u);
+TEST(iq_synthesis, spectra_with_few_taps_reject_given_bits_as_random_ones) {
+    const std::string expected = "4 src1 - raised-cosine spectrum needs at least 11 taps for one symbol (nTaps = 5)";
+    for (const setting& source : {setting{"bitlist", std::string("#01")}, setting{"seed", 3.0}})
+        EXPECT_EQ(rejection<cpm>({{"filtChoice", 1.0}, {"nTaps", 5.0}, source}, 0).back(), expected);
 }
 
 }  // namespace

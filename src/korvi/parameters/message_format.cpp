@@ -3,6 +3,10 @@
 namespace korvi {
 
 std::string format_message(std::string_view template_text, std::initializer_list<message_argument> arguments) {
+    return format_message(template_text, std::span<const message_argument>(arguments.begin(), arguments.size()));
+}
+
+std::string format_message(std::string_view template_text, std::span<const message_argument> arguments) {
     std::string out;
     out.reserve(template_text.size() + 16);
     const size_t count = arguments.size();
@@ -15,7 +19,7 @@ std::string format_message(std::string_view template_text, std::initializer_list
         const char next = template_text[++i];
         if (next >= '1' && next <= '9') {
             const size_t k = static_cast<size_t>(next - '0');
-            if (k <= count) append_rendering(out, arguments.begin()[k - 1]);
+            if (k <= count) append_rendering(out, arguments[k - 1]);
         } else if (next == '$') {
             out.push_back('$');
         } else if (next != '0') {  // "$0" names no argument and vanishes

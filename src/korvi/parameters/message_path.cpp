@@ -25,6 +25,11 @@ void emit_text(message_context& context, uint32_t severity, const char* text) {
 
 void emit_message(message_context& context, uint32_t severity, const char* template_text,
                   std::initializer_list<message_argument> arguments) {
+    emit_message(context, severity, template_text, std::span<const message_argument>(arguments.begin(), arguments.size()));
+}
+
+void emit_message(message_context& context, uint32_t severity, const char* template_text,
+                  std::span<const message_argument> arguments) {
     const uint32_t category = ensure_category(context);
     if (!the_error_manager().is_enabled(category, severity)) return;
     send_message(context, severity, format_message(template_text, arguments), template_text);

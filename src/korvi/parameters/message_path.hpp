@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "korvi/parameters/error_manager.hpp"
@@ -32,6 +33,8 @@ void emit_text(message_context& context, uint32_t severity, const char* text);
 // A template: formatted only when the host's filter wants it; the template travels as the key.
 void emit_message(message_context& context, uint32_t severity, const char* template_text,
                   std::initializer_list<message_argument> arguments);
+void emit_message(message_context& context, uint32_t severity, const char* template_text,
+                  std::span<const message_argument> arguments);
 
 void send_message(message_context& context, uint32_t severity, const std::string& message, const void* key);
 

@@ -12,6 +12,7 @@ struct rendering {
     void operator()(std::string_view text) const { out.append(text); }
     void operator()(int32_t value) const { out.append(std::to_string(value)); }
     void operator()(uint32_t value) const { out.append(std::to_string(value)); }
+    void operator()(int64_t value) const { out.append(std::to_string(value)); }
     void operator()(uint64_t value) const { out.append(std::to_string(value)); }
     void operator()(bool value) const { out.push_back(value ? '1' : '0'); }
     // %g at precision 6, as in the C locale whatever locale the host has set.

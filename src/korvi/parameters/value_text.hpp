@@ -9,7 +9,7 @@
 namespace korvi {
 
 // One argument of a message template.
-using message_argument = std::variant<std::string_view, int32_t, uint32_t, uint64_t, bool, double>;
+using message_argument = std::variant<std::string_view, int32_t, uint32_t, int64_t, uint64_t, bool, double>;
 
 void append_rendering(std::string& out, const message_argument& argument);
 

@@ -16,10 +16,10 @@ namespace korvi {
 
 namespace {
 
-// The frequency pulses of CPM. With random symbols the spectra designs are scaled to a unit-area
-// pulse by normalize_peak_length; with given bits they are used as designed.
+// The frequency pulses of CPM. The spectra designs are scaled by normalize_peak_length whatever the
+// bit source: their designed taps sum to 1, far from the pulse area a modulation index needs.
 iq::design_error design_frequency_pulse(std::vector<double>& taps, int filter_choice, const filter_parameter_list& list,
-                                        const iq::waveform_timing& timing, int32_t tap_count, bool random_symbols) {
+                                        const iq::waveform_timing& timing, int32_t tap_count) {
     const double rs = timing.symbol_rate;
     const double fs = timing.sample_rate;
     switch (filter_choice) {
@@ -27,12 +27,13 @@ iq::design_error design_frequency_pulse(std::vector<double>& taps, int filter_ch
         case 2: {
             const auto design = filter_choice == 1 ? &iq::design_raised_cosine : &iq::design_root_raised_cosine;
             if (auto failed = design(taps, rs, fs, tap_count, list.at(0))) return failed;
-            if (!random_symbols) return std::nullopt;
             const auto shape = filter_choice == 1 ? iq::pulse_shape::raised_cosine : iq::pulse_shape::root_raised_cosine;
             return iq::normalize_peak_length(taps, timing.upfactor, 1.0 / rs, shape);
         }
         case 3: return iq::design_cosine_pulse(taps, rs, fs, tap_count);
-        case 4: return iq::design_rectangular_pulse(taps, rs, timing.upsampling_period, tap_count);
+        case 4:
+            if (auto failed = iq::check_tap_limit(iq::pulse_shape::rectangular, tap_count)) return failed;
+            return iq::design_rectangular_pulse(taps, rs, timing.upsampling_period, tap_count);
         default: return iq::design_gaussian_pulse(taps, rs, fs, list.at(0), tap_count);
     }
 }
@@ -62,14 +63,13 @@ uint32_t cpm_iq_source::setup_instance(host_interface& host, instance_parameters
     if (!source) return 0;
     std::vector<double> taps;
     const auto tap_count = static_cast<int32_t>(p.nTaps);
-    if (auto failed = design_frequency_pulse(taps, static_cast<int>(p.filtChoice), list, source->timing, tap_count,
-                                             source->random))
+    if (auto failed = design_frequency_pulse(taps, static_cast<int>(p.filtChoice), list, source->timing, tap_count))
         return reject_design(host, *failed);
     const std::vector<double> amplitudes = iq::map_cpm_symbols(source->indices, p.M);
-    // The modulation index follows the bit source: M × deviation / Fb for given bits, and
-    // 2 × deviation × k / Fb (twice the deviation times the symbol period) for random symbols.
+    // h = 2 × deviation × T with T = k / Fb for every bit source: the deviation is the frequency
+    // offset of amplitude 1 under a unit-area pulse.
     const double bits_per_symbol = iq::bits_per_symbol(p.M);
-    const double h = source->random ? 2 * p.freq_deviation * bits_per_symbol / p.Fb : p.M * p.freq_deviation / p.Fb;
+    const double h = 2 * p.freq_deviation * bits_per_symbol / p.Fb;
     const auto method = p.upChoice == 0 ? iq::upsampling_method::hold : iq::upsampling_method::zero_stuffing;
     const iq::iq_waveform waveform = iq::assemble_cpm_waveform(amplitudes, taps, source->timing, method, h);
     return hand_off(host, p, waveform);

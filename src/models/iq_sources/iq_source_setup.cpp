@@ -11,6 +11,7 @@
 #include "iq/symbol_indices.hpp"
 #include "iq/waveform_hand_off.hpp"
 #include "korvi/parameters/message_path.hpp"
+#include "models/iq_sources/iq_diagnostic.hpp"
 
 namespace korvi {
 
@@ -23,8 +24,8 @@ public:
 
     void emit_text(std::uint32_t severity, const char* text) override { korvi::emit_text(messages_, severity, text); }
 
-    void emit_message(std::uint32_t severity, const char* template_text, const std::string& argument) override {
-        korvi::emit_message(messages_, severity, template_text, {std::string_view(argument)});
+    void emit(std::uint32_t severity, const iq::diagnostic& message) override {
+        emit_diagnostic(messages_, severity, message);
     }
 
     std::ostream& trace() override { return std::cout; }
@@ -50,7 +51,7 @@ double transient_stop_time(host_interface& host) {
 std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_parameters& bits, double upfactor) {
     const iq::symbol_count count = iq::count_symbols(bits.M, bits.Fb, transient_stop_time(host), upfactor);
     if (count.error) {
-        emit_text(host.messages(), severity_error, count.error->c_str());
+        emit_diagnostic(host.messages(), severity_error, *count.error);
         return std::nullopt;
     }
     iq_symbol_source source;
@@ -73,13 +74,12 @@ std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_para
         source.indices = iq::symbol_indices_from_bits(decoded.bits, count.bits_per_symbol, decoded.symbol_count);
     } else {
         source.indices = iq::draw_symbols(bits.seed, bits.M, count.symbol_count);
-        source.random = true;
     }
     return source;
 }
 
-uint32_t reject_design(host_interface& host, const std::string& reason) {
-    emit_text(host.messages(), severity_error, reason.c_str());
+uint32_t reject_design(host_interface& host, const iq::diagnostic& reason) {
+    emit_diagnostic(host.messages(), severity_error, reason);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "boundary/host_interface.hpp"
+#include "iq/diagnostic.hpp"
 #include "iq/iq_waveform.hpp"
 #include "iq/waveform_timing.hpp"
 #include "korvi/parameters/model_parameter_tables.hpp"
@@ -15,7 +16,6 @@ namespace korvi {
 
 struct iq_symbol_source {
     std::vector<uint32_t> indices;  // one symbol index per symbol, 0 .. M - 1
-    bool random = false;            // drawn from the seed rather than read from bits
     iq::waveform_timing timing;
 };
 
@@ -24,7 +24,7 @@ struct iq_symbol_source {
 std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_parameters& bits, double upfactor);
 
 // A filter design or normalisation that could not produce taps: severity 4, instance rejected.
-uint32_t reject_design(host_interface& host, const std::string& reason);
+uint32_t reject_design(host_interface& host, const iq::diagnostic& reason);
 
 // Hands the waveform to a new host "vsiq_source" instance; answers the set-up's success.
 uint32_t hand_off(host_interface& host, const iq_pass_through_parameters& parameters, const iq::iq_waveform& waveform);

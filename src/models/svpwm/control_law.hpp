@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include "korvi/portable_math.hpp"
+
 namespace korvi {
 
 struct svpwm_law_inputs {
@@ -61,9 +63,9 @@ inline constexpr switch_time odd_switch_time[6][3] = {
 // accept (the origin, or a NaN component) gives 0.
 inline double svpwm_reference_angle(double alpha, double beta) noexcept {
   using svpwm_law::half_turn;
-  if (alpha > 0.0) return std::atan(beta / alpha);
-  if (alpha < 0.0 && beta >= 0.0) return std::atan(beta / alpha) + half_turn;
-  if (alpha < 0.0 && beta < 0.0) return std::atan(beta / alpha) - half_turn;
+  if (alpha > 0.0) return portable_atan(beta / alpha);
+  if (alpha < 0.0 && beta >= 0.0) return portable_atan(beta / alpha) + half_turn;
+  if (alpha < 0.0 && beta < 0.0) return portable_atan(beta / alpha) - half_turn;
   if (alpha == 0.0 && beta > 0.0) return svpwm_law::quarter_turn;
   if (alpha == 0.0 && beta < 0.0) return -svpwm_law::quarter_turn;
   return 0.0;
@@ -116,8 +118,8 @@ inline svpwm_law_results evaluate_svpwm_law(const svpwm_law_inputs& in, const sv
 
   // theta stays in (-P, P]; the sine's periodicity covers the negative sectors.
   const double n = r.sector;
-  r.ta = r.mag * std::sin(n * half_turn / 3.0 - r.theta);
-  r.tb = r.mag * std::sin(r.theta - (n - 1.0) * half_turn / 3.0);
+  r.ta = r.mag * portable_sin(n * half_turn / 3.0 - r.theta);
+  r.tb = r.mag * portable_sin(r.theta - (n - 1.0) * half_turn / 3.0);
   r.t0 = (ts - r.ta) - r.tb;
 
   // Half the zero-vector time at each end of the period centres every leg's pulse.
