@@ -100,7 +100,8 @@ void full_routine(benchmark::State& state) {
     }
     per_member(state, n);
 }
-BENCHMARK(full_routine)->RangeMultiplier(10)->Range(1, 100000);
+// 640 and 64000 members hold as many member-points as the multi-point routine's 10 and 1000 members.
+BENCHMARK(full_routine)->RangeMultiplier(10)->Range(1, 100000)->Arg(640)->Arg(64000);
 
 // The space-vector law written out once more, step by step, independently of the library's own law
 // function; only the transcendental functions are the library's, so both sides compute the same bits.
@@ -250,8 +251,10 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"svpwm full routine / plain loop, 1000 members", "full_routine/1000", {"plain_loop/1000"}, 1.05},
          {"svpwm full routine / plain loop, 100000 members", "full_routine/100000", {"plain_loop/100000"}, 1.05},
-         {"multi-point per member-point / single-point per member, 1000", "multi_point_routine/1000",
-          {"full_routine/1000"}, 1.0},
+         {"multi-point per member-point, 10 x 64 / single-point per member, 640", "multi_point_routine/10",
+          {"full_routine/640"}, 1.0},
+         {"multi-point per member-point, 1000 x 64 / single-point per member, 64000", "multi_point_routine/1000",
+          {"full_routine/64000"}, 1.0},
          {"distinct commit + break-down per commit, 100000 / 1000", "commit_and_break_down/distinct/100000",
           {"commit_and_break_down/distinct/1000"}, 1.3}});
 }

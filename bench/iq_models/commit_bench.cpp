@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "iq/sample_storage.hpp"
 #include "iq_models/instance_driver.hpp"
 #include "korvi/device_batch.hpp"
+#include "korvi/portable_math.hpp"
 #include "models/iq_sources/iq_source_models.hpp"
 #include "ratio_reporter.hpp"
 
@@ -99,8 +99,8 @@ void cosine_and_sine(benchmark::State& state) {
     std::vector<double> i(phases.size()), q(phases.size());
     for (auto _ : state) {
         for (size_t n = 0; n < phases.size(); ++n) {
-            i[n] = std::cos(phases[n]);
-            q[n] = std::sin(phases[n]);
+            i[n] = korvi::portable_cos(phases[n]);
+            q[n] = korvi::portable_sin(phases[n]);
         }
         benchmark::DoNotOptimize(i.data());
         benchmark::DoNotOptimize(q.data());
