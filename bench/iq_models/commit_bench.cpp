@@ -28,10 +28,14 @@ double stop_time_for(int64_t symbols) { return (static_cast<double>(symbols) - 0
 const settings defaults{};
 const settings taps_49_upfactor_8{{"nTaps", 49.0}, {"upfactor", 8.0}};
 
+// The threads a host that shares large syntheses announces.
+constexpr int host_threads = 4;
+
 template <class M>
-void commit(benchmark::State& state, const settings& parameters, bool copying_host) {
+void commit(benchmark::State& state, const settings& parameters, bool copying_host, int threads = 1) {
     fake_host host;
     host.copy_vectors = copying_host;
+    host.num_threads = threads;
     korvi::device_batch<M> batch;
     instance_driver driver(&korvi::hook_server, static_cast<korvi::device_batch_base*>(&batch), host);
     host.stop_time = stop_time_for(state.range(0));
@@ -63,6 +67,16 @@ void psk_in_place(benchmark::State& state, const settings& p) { commit<korvi::ps
 void qam_in_place(benchmark::State& state, const settings& p) { commit<korvi::qam_iq_source>(state, p, false); }
 void cpm_in_place(benchmark::State& state, const settings& p) { commit<korvi::cpm_iq_source>(state, p, false); }
 
+void psk_threaded(benchmark::State& state, const settings& p) {
+    commit<korvi::psk_iq_source>(state, p, false, host_threads);
+}
+void qam_threaded(benchmark::State& state, const settings& p) {
+    commit<korvi::qam_iq_source>(state, p, false, host_threads);
+}
+void cpm_threaded(benchmark::State& state, const settings& p) {
+    commit<korvi::cpm_iq_source>(state, p, false, host_threads);
+}
+
 #define KORVI_IN_PLACE(model)                                                                                 \
     BENCHMARK_CAPTURE(model##_in_place, defaults, defaults)                                                   \
         ->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);                           \
@@ -71,6 +85,15 @@ void cpm_in_place(benchmark::State& state, const settings& p) { commit<korvi::cp
 KORVI_IN_PLACE(psk);
 KORVI_IN_PLACE(qam);
 KORVI_IN_PLACE(cpm);
+
+// The same in-place commits with the host announcing host_threads threads.
+#define KORVI_THREADED(model)                                                                                 \
+    BENCHMARK_CAPTURE(model##_threaded, defaults, defaults)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(model##_threaded, taps_49_upfactor_8, taps_49_upfactor_8)                                        \
+        ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+KORVI_THREADED(psk);
+KORVI_THREADED(qam);
+KORVI_THREADED(cpm);
 
 // Three vectors of symbols × upfactor samples, reserved as the commit reserves them (huge pages
 // advised), each sample written once, then freed.
@@ -122,6 +145,17 @@ std::vector<korvi_bench::ratio> goals() {
             }
             const std::string run = std::string("cpm_in_place/") + config + "/" + symbols;
             ratios.push_back({run + " / (allocate-and-touch + cos, sin)", run, {bound, "cosine_and_sine"}, 2.0});
+            for (const char* model : {"psk", "qam", "cpm"}) {
+                const std::string threaded = std::string(model) + "_threaded/" + config + "/" + symbols;
+                const std::string single = std::string(model) + "_in_place/" + config + "/" + symbols;
+                if (std::string(model) == "cpm") {
+                    ratios.push_back({threaded + " / (allocate-and-touch + cos, sin)", threaded,
+                                      {bound, "cosine_and_sine"}, 2.0});
+                } else {
+                    ratios.push_back({threaded + " / allocate-and-touch", threaded, {bound}, 1.3});
+                }
+                ratios.push_back({threaded + " / single thread", threaded, {single}, 1.0});
+            }
         }
     }
     return ratios;
