@@ -12,14 +12,12 @@ constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
 
 }  // namespace
 
-void reserve_samples(std::vector<double>& out, std::size_t count) {
-    out.reserve(out.size() + count);
-    const std::size_t bytes = (out.capacity() - out.size()) * sizeof(double);
-    // Only the whole huge pages inside the untouched part: the advice never reaches memory it does not
-    // own, and a request smaller than a huge page is left alone.
-    const auto start = reinterpret_cast<std::uintptr_t>(out.data() + out.size());
-    const std::uintptr_t first = (start + huge_page - 1) & ~(huge_page - 1);
-    const std::uintptr_t last = (start + bytes) & ~(huge_page - 1);
+void advise_huge_pages(const void* start, std::size_t bytes) {
+    // Only the whole huge pages inside: the advice never reaches memory the caller does not own, and
+    // fewer bytes than a huge page are left alone.
+    const auto begin = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t first = (begin + huge_page - 1) & ~(huge_page - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(huge_page - 1);
     if (last > first) {
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
