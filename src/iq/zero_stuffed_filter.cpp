@@ -157,11 +157,9 @@ constexpr std::ptrdiff_t chunk_size = 512;
 
 // The next outputs from output `index` (counted after the lead) on into chunk, at most `remaining` of
 // them; answers how many. Whole full tops go four at a time; a period longer than the chunk goes a
-// part of a top at a time. Built once more for AVX2, chosen when the process starts: the same
-// operations in the same order on wider registers.
-__attribute__((target_clones("avx2", "default"))) std::ptrdiff_t fill_chunk(const stuffed_input& input, double gain,
-                                                                            std::ptrdiff_t index,
-                                                                            std::ptrdiff_t remaining, double* chunk) {
+// part of a top at a time.
+[[gnu::always_inline]] inline std::ptrdiff_t fill_chunk(const stuffed_input& input, double gain, std::ptrdiff_t index,
+                                                        std::ptrdiff_t remaining, double* chunk) {
     const std::ptrdiff_t period = input.period();
     const std::ptrdiff_t top = index / period;
     const std::ptrdiff_t phase = index % period;
@@ -182,6 +180,26 @@ __attribute__((target_clones("avx2", "default"))) std::ptrdiff_t fill_chunk(cons
     return count;
 }
 
+// The same operations in the same order, once on SSE2 registers and once on AVX2's wider ones. The
+// choice is made at the first call rather than by the loader, so that it runs after any sanitizer
+// runtime has started.
+using chunk_filler = std::ptrdiff_t (*)(const stuffed_input&, double, std::ptrdiff_t, std::ptrdiff_t, double*);
+
+std::ptrdiff_t fill_chunk_sse2(const stuffed_input& input, double gain, std::ptrdiff_t index, std::ptrdiff_t remaining,
+                               double* chunk) {
+    return fill_chunk(input, gain, index, remaining, chunk);
+}
+
+[[gnu::target("avx2")]] std::ptrdiff_t fill_chunk_avx2(const stuffed_input& input, double gain, std::ptrdiff_t index,
+                                                       std::ptrdiff_t remaining, double* chunk) {
+    return fill_chunk(input, gain, index, remaining, chunk);
+}
+
+chunk_filler chosen_chunk_filler() {
+    static const chunk_filler chosen = __builtin_cpu_supports("avx2") ? &fill_chunk_avx2 : &fill_chunk_sse2;
+    return chosen;
+}
+
 }  // namespace
 
 void filter_zero_stuffed(std::vector<double>& out, std::size_t count, std::span<const double> symbols,
@@ -193,10 +211,11 @@ void filter_zero_stuffed(std::vector<double>& out, std::size_t count, std::span<
     // An all-zero input: the sum stays +0.0.
     out.insert(out.end(), zeros, 0.0 * gain);
 
+    const chunk_filler fill = chosen_chunk_filler();
     std::array<double, chunk_size> chunk;
     const auto outputs = static_cast<std::ptrdiff_t>(count - zeros);
     for (std::ptrdiff_t index = 0; index < outputs;) {
-        const std::ptrdiff_t filled = fill_chunk(input, gain, index, outputs - index, chunk.data());
+        const std::ptrdiff_t filled = fill(input, gain, index, outputs - index, chunk.data());
         out.insert(out.end(), chunk.begin(), chunk.begin() + filled);
         index += filled;
     }
