@@ -50,11 +50,10 @@ iq_waveform assemble_cpm_waveform(std::span<const double> amplitudes, std::span<
                           waveform.i_samples.resize(samples);
                       }});
     const auto chunks = static_cast<std::ptrdiff_t>((samples + append_chunk - 1) / append_chunk);
-#pragma omp parallel for num_threads(threads) schedule(static)
-    for (std::ptrdiff_t c = 0; c < chunks; ++c) {
+    run_in_parallel(threads, chunks, [&](std::ptrdiff_t c) {
         const std::size_t first = static_cast<std::size_t>(c) * append_chunk;
         turn(waveform.i_samples.data() + first, first, std::min(append_chunk, samples - first));
-    }
+    });
     return waveform;
 }
 

@@ -10,10 +10,14 @@ namespace korvi::iq {
 // would cost more than it saves.
 inline constexpr std::size_t side_by_side_samples = std::size_t{1} << 18;
 
-// Runs independent tasks on up to `threads` OpenMP threads, or in order on the calling thread when
-// threads ≤ 1 or the waveform has fewer than side_by_side_samples samples. The tasks must not share
-// what they write, so the results do not depend on the thread count. An exception of a task is
-// thrown again once every task has finished.
+// body(0) .. body(count − 1) on up to `threads` threads, the calling thread among them (alone when
+// threads ≤ 1), in no particular order. The calls must not share what they write, so the
+// results do not depend on the thread count. An exception of a call is thrown again once every call
+// has finished.
+void run_in_parallel(int threads, std::ptrdiff_t count, const std::function<void(std::ptrdiff_t)>& body);
+
+// Independent tasks side by side through run_in_parallel, or in order on the calling thread when the
+// waveform has fewer than side_by_side_samples samples.
 void run_side_by_side(int threads, std::size_t samples, std::initializer_list<std::function<void()>> tasks);
 
 }  // namespace korvi::iq
