@@ -35,7 +35,7 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-64s %10s %6s\n", "ratio of per-item times", "measured", "goal");
+        std::printf("\n%-76s %10s %6s\n", "ratio of per-item times", "measured", "goal");
         for (const ratio& r : ratios_) {
             double denominator = 0.0;
             bool measured = seconds_per_item_.count(r.numerator) != 0;
@@ -45,7 +45,7 @@ public:
             }
             if (!measured) continue;  // filtered out
             const double value = seconds_per_item_.at(r.numerator) / denominator;
-            std::printf("%-64s %10.3f %6.2f %s\n", r.label.c_str(), value, r.goal, value <= r.goal ? "met" : "MISSED");
+            std::printf("%-76s %10.3f %6.2f %s\n", r.label.c_str(), value, r.goal, value <= r.goal ? "met" : "MISSED");
         }
         std::fflush(stdout);
     }

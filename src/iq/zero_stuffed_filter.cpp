@@ -181,7 +181,7 @@ constexpr std::ptrdiff_t chunk_size = 512;
 }
 
 // The same operations in the same order, once on SSE2 registers and once on AVX2's wider ones. The
-// choice is made at the first call rather than by the loader, so that it runs after any sanitizer
+// choice is made when the filter runs rather than by the loader, so that it comes after any sanitizer
 // runtime has started.
 using chunk_filler = std::ptrdiff_t (*)(const stuffed_input&, double, std::ptrdiff_t, std::ptrdiff_t, double*);
 
@@ -195,15 +195,16 @@ std::ptrdiff_t fill_chunk_sse2(const stuffed_input& input, double gain, std::ptr
     return fill_chunk(input, gain, index, remaining, chunk);
 }
 
-chunk_filler chosen_chunk_filler() {
-    static const chunk_filler chosen = __builtin_cpu_supports("avx2") ? &fill_chunk_avx2 : &fill_chunk_sse2;
-    return chosen;
+chunk_filler chosen_chunk_filler(filter_build build) {
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    return build != filter_build::sse2 && has_avx2 ? &fill_chunk_avx2 : &fill_chunk_sse2;
 }
 
 }  // namespace
 
 void filter_zero_stuffed(std::vector<double>& out, std::size_t count, std::span<const double> symbols,
-                         std::int32_t upsampling_period, std::size_t lead, std::span<const double> taps, double gain) {
+                         std::int32_t upsampling_period, std::size_t lead, std::span<const double> taps, double gain,
+                         filter_build build) {
     assert(upsampling_period >= 1);
     const stuffed_input input(symbols, std::max(upsampling_period, 1), taps);
     reserve_samples(out, count);
@@ -211,7 +212,7 @@ void filter_zero_stuffed(std::vector<double>& out, std::size_t count, std::span<
     // An all-zero input: the sum stays +0.0.
     out.insert(out.end(), zeros, 0.0 * gain);
 
-    const chunk_filler fill = chosen_chunk_filler();
+    const chunk_filler fill = chosen_chunk_filler(build);
     std::array<double, chunk_size> chunk;
     const auto outputs = static_cast<std::ptrdiff_t>(count - zeros);
     for (std::ptrdiff_t index = 0; index < outputs;) {
