@@ -3,22 +3,26 @@
 // the multi-point routine per member and point, and several host threads sharing one batch.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "korvi/device_batch.hpp"
-#include "models/svpwm/control_law.hpp"
+#include "korvi/portable_math.hpp"
 #include "models/svpwm/svpwm_model.hpp"
+#include "ratio_reporter.hpp"
 #include "support/in_process_hooks.hpp"
 #include "support/svpwm_frames.hpp"
 
 namespace {
 
 using korvi_test::hook_table;
+using korvi_test::in_process_hooks;
 using svpwm_batch = korvi::device_batch<korvi::svpwm>;
 
-using korvi_test::in_process_hooks;
 
 void* handle(svpwm_batch& batch) { return static_cast<korvi::device_batch_base*>(&batch); }
 
@@ -31,7 +35,7 @@ void commit(svpwm_batch& batch, uint32_t n, bool distinct) {
         c.set_real(modifier, "vout_mag", distinct ? 1.0 + i : 5.0);
         c.commit_instance(modifier);
     }
-    c.notify(handle(batch), 1, "");
+    c.notify(handle(batch), KORVI_EVENT_BREAK_DOWN, "");
 }
 
 // Per commit, the set-up included; the break-down is part of the cost.
@@ -61,11 +65,29 @@ void per_member(benchmark::State& state, double members) {
         benchmark::Counter(members, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Members drawn at random: reference angle, amplitude (over-modulation included), bus voltage, carrier,
+// lambda and terminal voltages, so that no branch predictor learns the sequence of sectors and gates.
+std::vector<korvi_test::svpwm_member> random_members(uint32_t n, uint64_t seed) {
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<korvi_test::svpwm_member> members;
+    for (uint32_t m = 0; m < n; ++m) {
+        const double angle = 6.283185307179586 * unit(random);
+        const double amplitude = 1.2 * unit(random);
+        korvi_test::svpwm_member member = korvi_test::svpwm_inputs(
+            amplitude * std::cos(angle), amplitude * std::cos(angle - 2.0943951), amplitude * std::cos(angle + 2.0943951),
+            1.5 + unit(random), unit(random), 0.5 + unit(random), unit(random) - 0.5);
+        for (uint32_t k = 0; k < 12; ++k) member.v[8 + k] = unit(random) - 0.5;
+        members.push_back(member);
+    }
+    return members;
+}
+
 void full_routine(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
     svpwm_batch batch;
     commit(batch, n, false);
-    korvi_test::svpwm_single_point frame(korvi_test::svpwm_varied_members(n));
+    korvi_test::svpwm_single_point frame(random_members(n, 1));
     const korvi_routine routine = in_process_hooks().evaluation_routine(handle(batch), KORVI_EVAL_SINGLE_TIME_DOMAIN);
     for (auto _ : state) {
         frame.rewind();
@@ -74,34 +96,80 @@ void full_routine(benchmark::State& state) {
     }
     per_member(state, n);
 }
-BENCHMARK(full_routine)->RangeMultiplier(10)->Range(1, 100000);
+// 640 and 64000 members hold as many member-points as the multi-point routine's 10 and 1000 members.
+BENCHMARK(full_routine)->RangeMultiplier(10)->Range(1, 100000)->Arg(640)->Arg(64000);
+
+// The space-vector law written out once more, step by step, independently of the library's own law
+// function; only the transcendental functions are the library's, so both sides compute the same bits.
+// Writes the six gate levels.
+void plain_law(const double* x, double vout_mag, double pwm_freq, double dead_time, double* gate) {
+    constexpr double half_turn = 3.14159265;
+    const double va = x[0] - x[1], vb = x[2] - x[3], vc = x[4] - x[5], vdc = x[6] - x[7], vtr = x[20] - x[21];
+    const double r3 = std::sqrt(3.0);
+    const double alpha = (2.0 / 3.0 * va - 1.0 / 3.0 * vb) - 1.0 / 3.0 * vc;
+    const double beta = (0.0 * va + (1.0 / r3) * vb) - (1.0 / r3) * vc;
+    const double magnitude = std::sqrt(beta * beta + alpha * alpha);
+    double theta = 0.0;
+    if (alpha > 0.0) {
+        theta = korvi::portable_atan(beta / alpha);
+    } else if (alpha < 0.0) {
+        theta = korvi::portable_atan(beta / alpha) + (beta >= 0.0 ? half_turn : -half_turn);
+    } else if (beta > 0.0) {
+        theta = 1.570796325;
+    } else if (beta < 0.0) {
+        theta = -1.570796325;
+    }
+    const double phi = (theta * 0.15915482422145438) * 360.0;
+    const double n = phi > 0.0 && phi <= 60.0       ? 1.0
+                     : phi > 60.0 && phi <= 120.0   ? 2.0
+                     : phi > 120.0 && phi <= 180.0  ? 3.0
+                     : phi > -180.0 && phi <= -120.0 ? 4.0
+                     : phi > -120.0 && phi <= -60.0 ? 5.0
+                                                    : 6.0;
+    const double ts = 1.0 / pwm_freq;
+    const double mag = ((magnitude * (1.0 / vdc)) * r3) * ts;
+    const double ta = mag * korvi::portable_sin(n * half_turn / 3.0 - theta);
+    const double tb = mag * korvi::portable_sin(theta - (n - 1.0) * half_turn / 3.0);
+    const double h = ((ts - ta) - tb) * 0.5;
+    double odd[3];
+    switch (static_cast<int>(n)) {
+        case 1: odd[0] = ta + tb + h, odd[1] = tb + h, odd[2] = h; break;
+        case 2: odd[0] = ta + h, odd[1] = ta + tb + h, odd[2] = h; break;
+        case 3: odd[0] = h, odd[1] = ta + tb + h, odd[2] = tb + h; break;
+        case 4: odd[0] = h, odd[1] = ta + h, odd[2] = ta + tb + h; break;
+        case 5: odd[0] = tb + h, odd[1] = h, odd[2] = ta + tb + h; break;
+        default: odd[0] = ta + tb + h, odd[1] = h, odd[2] = ta + h; break;
+    }
+    for (int leg = 0; leg < 3; ++leg) {
+        gate[2 * leg] = (ts - odd[leg]) * (1.0 / ts) > vtr ? 0.0 : vout_mag;
+        gate[2 * leg + 1] = (ts - (odd[leg] + dead_time)) * (1.0 / ts) > vtr ? vout_mag : 0.0;
+    }
+}
 
 // The same law and the same 84 values per member, over flat arrays: no records, no index records.
 void plain_loop(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
-    const auto members = korvi_test::svpwm_varied_members(n);
+    const auto members = random_members(n, 1);
     std::vector<double> v, lambda;
     for (const auto& m : members) {
         v.insert(v.end(), m.v.begin(), m.v.end());
         lambda.push_back(m.lambda);
     }
     std::vector<double> values(6 * n), lambda_derivatives(6 * n), node_derivatives(72 * n);
-    // The parameters are data, as they are for the routine, so the compiler cannot fold them.
-    double vout_mag = 5.0, pwm_freq = 1000.0, dead_time = 0.001;
-    benchmark::DoNotOptimize(vout_mag);
-    benchmark::DoNotOptimize(pwm_freq);
-    benchmark::DoNotOptimize(dead_time);
+    // The parameters are data, as they are for the routine, so the compiler cannot fold them: read
+    // through volatile, since DoNotOptimize on a double held in a register leaves garbage in it with
+    // this version of the benchmark library. They are those of a new instance with vout_mag 5.
+    static volatile double parameters[3] = {5.0, 1000.0, 0.001};
+    const double vout_mag = parameters[0], pwm_freq = parameters[1], dead_time = parameters[2];
     for (auto _ : state) {
-        const korvi::svpwm_period period = korvi::svpwm_period_of(pwm_freq);
         for (uint32_t m = 0; m < n; ++m) {
             const double* x = v.data() + 22 * m;
-            const korvi::svpwm_law_results r = korvi::evaluate_svpwm_law(
-                {x[0] - x[1], x[2] - x[3], x[4] - x[5], x[6] - x[7], x[20] - x[21], vout_mag, pwm_freq, dead_time},
-                period);
+            double gate[6];
+            plain_law(x, vout_mag, pwm_freq, dead_time, gate);
             const double flat = lambda[m] * 0.0;
             for (uint32_t k = 0; k < 6; ++k) {
-                values[6 * m + k] = r.gate[k] * lambda[m] + (x[9 + 2 * k] - x[8 + 2 * k]);
-                lambda_derivatives[6 * m + k] = r.gate[k];
+                values[6 * m + k] = gate[k] * lambda[m] + (x[9 + 2 * k] - x[8 + 2 * k]);
+                lambda_derivatives[6 * m + k] = gate[k];
                 double* row = node_derivatives.data() + 72 * m + 12 * k;
                 for (uint32_t c = 0; c < 8; ++c) row[c] = flat;
                 row[8] = -1.0;
@@ -111,6 +179,14 @@ void plain_loop(benchmark::State& state) {
             }
         }
         benchmark::ClobberMemory();
+    }
+    // Both sides compute the same values: the routine's, over the same members, bit for bit.
+    svpwm_batch batch;
+    commit(batch, n, false);
+    korvi_test::svpwm_single_point frame(members);
+    frame.evaluate(in_process_hooks().evaluation_routine(handle(batch), KORVI_EVAL_SINGLE_TIME_DOMAIN), handle(batch));
+    if (std::memcmp(frame.stamps[0].data(), values.data(), values.size() * sizeof(double)) != 0) {
+        state.SkipWithError("the plain loop's values differ from the routine's");
     }
     per_member(state, n);
 }
@@ -124,7 +200,7 @@ void multi_point_routine(benchmark::State& state) {
     commit(batch, n, false);
     std::vector<std::vector<korvi_test::svpwm_member>> points_of(n);
     for (uint32_t p = 0; p < points; ++p) {
-        const auto shifted = korvi_test::svpwm_varied_members(n, 0.1 * p);
+        const auto shifted = random_members(n, 1 + p);
         for (uint32_t m = 0; m < n; ++m) points_of[m].push_back(shifted[m]);
     }
     korvi_test::svpwm_multi_point frame(points_of, points);
@@ -166,4 +242,15 @@ BENCHMARK(threads_sharing_a_batch)->UseRealTime()->Apply([](benchmark::internal:
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return korvi_bench::run_with_ratios(
+        argc, argv,
+        {{"svpwm full routine / plain loop, 1000 members", "full_routine/1000", {"plain_loop/1000"}, 1.05},
+         {"svpwm full routine / plain loop, 100000 members", "full_routine/100000", {"plain_loop/100000"}, 1.05},
+         {"multi-point per member-point, 10 x 64 / single-point per member, 640", "multi_point_routine/10",
+          {"full_routine/640"}, 1.0},
+         {"multi-point per member-point, 1000 x 64 / single-point per member, 64000", "multi_point_routine/1000",
+          {"full_routine/64000"}, 1.0},
+         {"distinct commit + break-down per commit, 100000 / 1000", "commit_and_break_down/distinct/100000",
+          {"commit_and_break_down/distinct/1000"}, 1.3}});
+}

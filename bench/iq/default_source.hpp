@@ -17,9 +17,17 @@ inline constexpr double roll_off = 0.35;
 inline constexpr double modulation_index = 1.0;
 inline constexpr double level_spacing = 2.0;
 
-waveform_timing default_timing();
+// The filter set-ups the benchmarks compare: the defaults, and 49 taps at upfactor 8.
+struct filter_setup {
+    int tap_count;
+    double upfactor;
+};
+inline constexpr filter_setup defaults{tap_count, upfactor};
+inline constexpr filter_setup taps_49_upfactor_8{49, 8};
 
-// The raised-cosine taps of the default source.
-std::vector<double> default_taps();
+waveform_timing default_timing(const filter_setup& setup = defaults);
+
+// The raised-cosine taps of the default source, or of the source with this filter set-up.
+std::vector<double> default_taps(const filter_setup& setup = defaults);
 
 }  // namespace korvi::iq::bench

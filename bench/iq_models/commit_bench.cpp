@@ -1,12 +1,21 @@
-// One instance commit of each I/Q source with its default parameters, from validation to the
-// hand-off, for stop times of 10^3 to 10^6 symbols. The fake host copies each table it receives, as
-// a host that keeps the waveform does; freeing those copies between commits is not timed.
+// One instance commit of each I/Q source, from validation to the hand-off, for stop times of 10^3 to
+// 10^6 symbols, against the bound that no commit can beat: allocating the three vectors it hands over
+// and writing each sample once. Two hosts: one that copies each table it receives (freeing the copies
+// between commits is not timed), and one that plays the library's tables in place and copies nothing,
+// so that the commit's own cost shows.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "iq/crt_random.hpp"
+#include "iq/sample_storage.hpp"
 #include "korvi/device_batch.hpp"
+#include "korvi/portable_math.hpp"
 #include "models/iq_sources/iq_source_models.hpp"
+#include "ratio_reporter.hpp"
 #include "support/batch_driver.hpp"
 #include "support/fake_host.hpp"
 #include "support/in_process_hooks.hpp"
@@ -17,9 +26,17 @@ namespace {
 // Two bits per symbol at the default 1228800 bit/s; half a period more gives exactly n symbols.
 double stop_time_for(int64_t symbols) { return (static_cast<double>(symbols) - 0.5) * 2.0 / 1228800.0; }
 
+const settings defaults{};
+const settings taps_49_upfactor_8{{"nTaps", 49.0}, {"upfactor", 8.0}};
+
+// The threads a host that shares large syntheses announces.
+constexpr int host_threads = 4;
+
 template <class M>
-void commit_defaults(benchmark::State& state) {
+void commit(benchmark::State& state, const settings& parameters, bool copying_host, int threads = 1) {
     fake_host host;
+    host.copy_vectors = copying_host;
+    host.num_threads = threads;
     korvi::device_batch<M> batch;
     batch_driver driver(in_process_hooks(), static_cast<korvi::device_batch_base*>(&batch));
     host.install(driver.batch, in_process_hooks().set_host_callback);
@@ -27,12 +44,12 @@ void commit_defaults(benchmark::State& state) {
     host.stop_time = stop_time_for(state.range(0));
     size_t samples = 0;
     for (auto _ : state) {
-        if (driver.add_instance(card) == KORVI_NONE) {
+        if (driver.add_instance(card, parameters) == KORVI_NONE) {
             state.SkipWithError("the commit was rejected");
             break;
         }
         state.PauseTiming();
-        samples = host.instances.front()->find("I_t")->vector.size();
+        samples = host.instances.front()->find("I_t")->count;
         host.clear();
         state.ResumeTiming();
     }
@@ -41,15 +58,119 @@ void commit_defaults(benchmark::State& state) {
     state.counters["handed_MB"] = 3.0 * 8.0 * static_cast<double>(samples) / 1e6;
 }
 
-void psk_commit(benchmark::State& state) { commit_defaults<korvi::psk_iq_source>(state); }
-void qam_commit(benchmark::State& state) { commit_defaults<korvi::qam_iq_source>(state); }
-void cpm_commit(benchmark::State& state) { commit_defaults<korvi::cpm_iq_source>(state); }
+void psk_commit(benchmark::State& state) { commit<korvi::psk_iq_source>(state, defaults, true); }
+void qam_commit(benchmark::State& state) { commit<korvi::qam_iq_source>(state, defaults, true); }
+void cpm_commit(benchmark::State& state) { commit<korvi::cpm_iq_source>(state, defaults, true); }
 
 BENCHMARK(psk_commit)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(qam_commit)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(cpm_commit)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 
+void psk_in_place(benchmark::State& state, const settings& p) { commit<korvi::psk_iq_source>(state, p, false); }
+void qam_in_place(benchmark::State& state, const settings& p) { commit<korvi::qam_iq_source>(state, p, false); }
+void cpm_in_place(benchmark::State& state, const settings& p) { commit<korvi::cpm_iq_source>(state, p, false); }
+
+void psk_threaded(benchmark::State& state, const settings& p) {
+    commit<korvi::psk_iq_source>(state, p, false, host_threads);
+}
+void qam_threaded(benchmark::State& state, const settings& p) {
+    commit<korvi::qam_iq_source>(state, p, false, host_threads);
+}
+void cpm_threaded(benchmark::State& state, const settings& p) {
+    commit<korvi::cpm_iq_source>(state, p, false, host_threads);
+}
+
+#define KORVI_IN_PLACE(model)                                                                                 \
+    BENCHMARK_CAPTURE(model##_in_place, defaults, defaults)                                                   \
+        ->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);                           \
+    BENCHMARK_CAPTURE(model##_in_place, taps_49_upfactor_8, taps_49_upfactor_8)                               \
+        ->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)
+KORVI_IN_PLACE(psk);
+KORVI_IN_PLACE(qam);
+KORVI_IN_PLACE(cpm);
+
+// The same in-place commits with the host announcing host_threads threads.
+#define KORVI_THREADED(model)                                                                                 \
+    BENCHMARK_CAPTURE(model##_threaded, defaults, defaults)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(model##_threaded, taps_49_upfactor_8, taps_49_upfactor_8)                                        \
+        ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+KORVI_THREADED(psk);
+KORVI_THREADED(qam);
+KORVI_THREADED(cpm);
+
+// Three vectors of symbols × upfactor samples, reserved as the commit reserves them (huge pages
+// advised), each sample written once, then freed.
+void allocate_and_touch(benchmark::State& state) {
+    const auto samples = static_cast<size_t>(state.range(0) * state.range(1));
+    for (auto _ : state) {
+        std::vector<double> vectors[3];
+        for (std::vector<double>& v : vectors) {
+            korvi::iq::reserve_samples(v, samples);
+            v.insert(v.end(), samples, 1.0);
+            benchmark::DoNotOptimize(v.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(samples));
+}
+BENCHMARK(allocate_and_touch)->ArgsProduct({{1000, 10000, 100000, 1000000}, {8, 10}})->Unit(benchmark::kMillisecond);
+
+// A cosine and a sine of CPM-like phases (a random walk), in the cache: the computation CPM adds to
+// every sample.
+void cosine_and_sine(benchmark::State& state) {
+    std::vector<double> phases(4096);
+    korvi::iq::crt_random random(1);
+    double phase = 0.0;
+    for (double& p : phases) p = phase += (static_cast<double>(random.next()) / 32767.0 - 0.5) * 0.6;
+    std::vector<double> i(phases.size()), q(phases.size());
+    for (auto _ : state) {
+        for (size_t n = 0; n < phases.size(); ++n) {
+            i[n] = korvi::portable_cos(phases[n]);
+            q[n] = korvi::portable_sin(phases[n]);
+        }
+        benchmark::DoNotOptimize(i.data());
+        benchmark::DoNotOptimize(q.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(phases.size()));
+}
+BENCHMARK(cosine_and_sine);
+
+std::vector<korvi_bench::ratio> goals() {
+    std::vector<korvi_bench::ratio> ratios;
+    for (const char* config : {"defaults", "taps_49_upfactor_8"}) {
+        const std::string upfactor = std::string(config) == "defaults" ? "10" : "8";
+        for (const char* symbols : {"100000", "1000000"}) {
+            const std::string bound = "allocate_and_touch/" + std::string(symbols) + "/" + upfactor;
+            for (const char* model : {"psk", "qam"}) {
+                const std::string run = std::string(model) + "_in_place/" + config + "/" + symbols;
+                ratios.push_back({run + " / allocate-and-touch", run, {bound}, 1.3});
+            }
+            const std::string run = std::string("cpm_in_place/") + config + "/" + symbols;
+            ratios.push_back({run + " / (allocate-and-touch + cos, sin)", run, {bound, "cosine_and_sine"}, 2.0});
+            for (const char* model : {"psk", "qam", "cpm"}) {
+                const std::string threaded = std::string(model) + "_threaded/" + config + "/" + symbols;
+                const std::string single = std::string(model) + "_in_place/" + config + "/" + symbols;
+                if (std::string(model) == "cpm") {
+                    ratios.push_back({threaded + " / (allocate-and-touch + cos, sin)", threaded,
+                                      {bound, "cosine_and_sine"}, 2.0});
+                } else {
+                    ratios.push_back({threaded + " / allocate-and-touch", threaded, {bound}, 1.3});
+                }
+                ratios.push_back({threaded + " / single thread", threaded, {single}, 1.0});
+            }
+        }
+    }
+    return ratios;
+}
+
 }  // namespace
 }  // namespace korvi_test
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Every waveform-sized buffer comes fresh from the kernel, as in a simulator's first commit, for the
+    // commits and the bound alike; glibc would otherwise keep freed buffers of up to 32 MB for the next
+    // run, so that the smaller sizes would measure no page faults and the larger ones all of them.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    return korvi_bench::run_with_ratios(argc, argv, korvi_test::goals());
+}

@@ -1,11 +1,14 @@
 #include "iq/cpm_mapping.hpp"
 
+#include "iq/sample_storage.hpp"
+
 namespace korvi::iq {
 
 std::vector<double> map_cpm_symbols(std::span<const std::uint32_t> indices, double alphabet_size) {
-    std::vector<double> amplitudes(indices.size());
-    for (std::size_t s = 0; s < indices.size(); ++s) {
-        amplitudes[s] = 2.0 * static_cast<double>(indices[s]) - alphabet_size + 1.0;
+    std::vector<double> amplitudes;
+    reserve_samples(amplitudes, indices.size());
+    for (const std::uint32_t m : indices) {
+        amplitudes.push_back(2.0 * static_cast<double>(m) - alphabet_size + 1.0);
     }
     return amplitudes;
 }

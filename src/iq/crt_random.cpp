@@ -19,9 +19,4 @@ std::uint32_t initial_state(double seed) {
 
 crt_random::crt_random(double seed) : state_(initial_state(seed)) {}
 
-std::uint32_t crt_random::next() {
-    state_ = state_ * 214013u + 2531011u;
-    return (state_ >> 16) & 0x7fffu;
-}
-
 }  // namespace korvi::iq

@@ -13,8 +13,11 @@ public:
     // instead of saturating. A seed that is not finite starts from 0.
     explicit crt_random(double seed);
 
-    // A value in 0 .. 32767.
-    std::uint32_t next();
+    // A value in 0 .. 32767; inline, as a symbol draw is little more than this.
+    std::uint32_t next() {
+        state_ = state_ * 214013u + 2531011u;
+        return (state_ >> 16) & 0x7fffu;
+    }
 
 private:
     std::uint32_t state_;

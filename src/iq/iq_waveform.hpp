@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace korvi::iq {
@@ -15,5 +16,8 @@ struct iq_waveform {
 
 // times[i] = i × sample_period for every sample of i_samples, the index converted to double first.
 void build_time_grid(iq_waveform& waveform);
+
+// The same grid of `count` samples into times, replacing what it held.
+void build_time_grid(std::vector<double>& times, std::size_t count, double sample_period);
 
 }  // namespace korvi::iq

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "iq/sample_storage.hpp"
 #include "iq/truncated_constants.hpp"
 #include "korvi/portable_math.hpp"
 
@@ -34,13 +35,12 @@ iq_symbols map_psk_symbols(std::span<const std::uint32_t> indices, double alphab
         }
     }
     iq_symbols symbols;
-    symbols.i.resize(indices.size());
-    symbols.q.resize(indices.size());
-    for (std::size_t s = 0; s < indices.size(); ++s) {
-        const std::uint32_t m = indices[s];
+    reserve_samples(symbols.i, indices.size());
+    reserve_samples(symbols.q, indices.size());
+    for (const std::uint32_t m : indices) {
         const psk_point point = m < table.size() ? table[m] : point_of(m, alphabet_size, offset_phase);
-        symbols.i[s] = point.i;
-        symbols.q[s] = point.q;
+        symbols.i.push_back(point.i);
+        symbols.q.push_back(point.q);
     }
     return symbols;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "iq/sample_storage.hpp"
+
 namespace korvi::iq {
 
 iq_symbols map_qam_symbols(std::span<const std::uint32_t> indices, double alphabet_size, std::int32_t bits_per_symbol,
@@ -17,17 +19,16 @@ iq_symbols map_qam_symbols(std::span<const std::uint32_t> indices, double alphab
     };
 
     iq_symbols symbols;
-    symbols.i.resize(indices.size());
-    symbols.q.resize(indices.size());
-    for (std::size_t s = 0; s < indices.size(); ++s) {
-        const std::uint32_t m = indices[s];
+    reserve_samples(symbols.i, indices.size());
+    reserve_samples(symbols.q, indices.size());
+    for (const std::uint32_t m : indices) {
         const std::uint32_t i_index = m >> half;
         std::uint32_t q_index = m & half_mask;
         if (gray_coupled && (i_index & 1u) != 0) {
             q_index ^= half_mask;
         }
-        symbols.i[s] = level(i_index);
-        symbols.q[s] = level(q_index);
+        symbols.i.push_back(level(i_index));
+        symbols.q.push_back(level(q_index));
     }
     return symbols;
 }

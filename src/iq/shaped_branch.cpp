@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "iq/fir_filter.hpp"
+#include "iq/sample_storage.hpp"
 #include "iq/zero_stuffed_filter.hpp"
 
 namespace korvi::iq {
@@ -17,7 +18,7 @@ void shape_branch(std::vector<double>& out, std::size_t length, std::span<const 
     const std::size_t used = std::min(symbols.size(), (upsampled_count + period - 1) / period);
 
     out.clear();
-    out.reserve(length);
+    reserve_samples(out, length);
     if (method == upsampling_method::zero_stuffing) {
         filter_zero_stuffed(out, length, symbols.first(used), timing.upsampling_period, upsampled_start, taps, gain);
         return;

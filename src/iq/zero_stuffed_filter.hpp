@@ -13,7 +13,14 @@ namespace korvi::iq {
 // order and from the same +0.0; the zero products it leaves out cannot change a sum, so the result is
 // bit for bit the direct form's. Each output is multiplied by gain after its sum.
 // Preconditions: Us ≥ 1, finite taps.
+//
+// The filter is built for two instruction sets and uses the widest the CPU has; both perform the
+// same operations in the same order, so the bits do not depend on the choice. A build the CPU lacks
+// falls back to SSE2.
+enum class filter_build { widest, sse2, avx2 };
+
 void filter_zero_stuffed(std::vector<double>& out, std::size_t count, std::span<const double> symbols,
-                         std::int32_t upsampling_period, std::size_t lead, std::span<const double> taps, double gain);
+                         std::int32_t upsampling_period, std::size_t lead, std::span<const double> taps, double gain,
+                         filter_build build = filter_build::widest);
 
 }  // namespace korvi::iq

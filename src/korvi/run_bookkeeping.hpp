@@ -28,7 +28,8 @@ std::pair<uint32_t, uint32_t> place_instance(model_entry<M>& entry, const instan
     }
     const uint32_t run_index = entry.next_run_index();
     const auto inserted = entry.pending.emplace_hint(found, parameters, pending_placement{run_index, 1});
-    entry.pending_by_run.emplace(run_index, inserted);
+    // A new run index lies past every pending one: it goes last, without a search.
+    entry.pending_by_run.emplace_hint(entry.pending_by_run.end(), run_index, inserted);
     return {run_index, 0};
 }
 

@@ -12,6 +12,7 @@
 #include "iq/psk_mapping.hpp"
 #include "iq/quadrature_delay.hpp"
 #include "iq/raised_cosine.hpp"
+#include "iq/side_by_side.hpp"
 #include "iq/truncated_constants.hpp"
 #include "korvi/portable_math.hpp"
 
@@ -86,6 +87,23 @@ protected:
     waveform_timing timing = make_waveform_timing(1228800, 2, 10);
     std::vector<double> taps;
 };
+
+// Large enough for the threads the caller allows to share the work; the bits may not depend on them.
+TEST_F(default_rates, large_waveforms_come_out_the_same_on_any_number_of_threads) {
+    const std::vector<std::uint32_t> indices = random_indices(side_by_side_samples / 10 + 1000, 4);
+    const iq_symbols symbols = map_psk_symbols(indices, 4, 0.1);
+    std::vector<double> amplitudes;
+    for (const std::uint32_t m : indices) amplitudes.push_back(2.0 * m - 3.0);
+    const auto method = upsampling_method::zero_stuffing;
+    const iq_waveform linear = assemble_linear_waveform(symbols, taps, timing, method, 0.35, 1);
+    ASSERT_GE(linear.i_samples.size(), side_by_side_samples);
+    const iq_waveform cpm = assemble_cpm_waveform(amplitudes, taps, timing, method, 0.5, 1);
+    for (const int threads : {2, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        expect_identical(assemble_linear_waveform(symbols, taps, timing, method, 0.35, threads), linear);
+        expect_identical(assemble_cpm_waveform(amplitudes, taps, timing, method, 0.5, threads), cpm);
+    }
+}
 
 TEST_F(default_rates, timing_of_the_default_source) {
     EXPECT_EQ(timing.upsampling_period, 10);

@@ -221,5 +221,16 @@ TEST(draw_symbols, given_seed_repeats_and_time_seed_is_written_back) {
     EXPECT_EQ(draw_symbols(time_seed, 16, 4, unused_clock), timed);
 }
 
+TEST(draw_symbols, every_draw_is_the_remainder_modulo_M) {
+    for (const double alphabet : {1.0, 3.0, 7.0, 1000.0, 32767.0, 32768.0, 1e9, 2147483647.0}) {
+        double seed = 12345;
+        const std::vector<std::uint32_t> drawn = draw_symbols(seed, alphabet, 20000);
+        crt_random random(12345);
+        for (std::size_t s = 0; s < drawn.size(); ++s) {
+            ASSERT_EQ(drawn[s], random.next() % static_cast<std::uint32_t>(alphabet)) << "M " << alphabet << ", symbol " << s;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvi::iq

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -115,6 +116,36 @@ TEST(filter_zero_stuffed, equals_the_direct_form_bit_for_bit) {
         std::vector<double> actual;
         filter_zero_stuffed(actual, stuffed.size(), symbols, r.period, r.lead, taps, gain);
         EXPECT_TRUE(bit_identical(actual, expected)) << "Us " << r.period << ", " << r.taps << " taps";
+    }
+}
+
+// Periods longer than the filter's work chunk, a tap row that reaches only some phases, and an
+// infinite symbol, whose products must reach exactly the outputs the direct form gives them; both
+// instruction-set builds.
+TEST(filter_zero_stuffed, long_periods_and_infinite_symbols_equal_the_direct_form) {
+    struct row {
+        std::int32_t period;
+        std::size_t taps, symbols, lead, tail;
+    };
+    for (const row& r : std::vector<row>{
+             {700, 1500, 5, 3, 800}, {1300, 1301, 2, 0, 0}, {9, 23, 40, 1, 30}, {10, 31, 60, 2, 15}}) {
+        std::vector<double> symbols = random_values(r.symbols, 5);
+        symbols[r.symbols / 2] = std::numeric_limits<double>::infinity();
+        const std::vector<double> taps = random_values(r.taps, 6);
+
+        std::vector<double> stuffed(r.lead, 0.0);
+        upsample_zero_stuff(stuffed, symbols, r.period, r.symbols * r.period);
+        stuffed.insert(stuffed.end(), r.tail, 0.0);
+        std::vector<double> expected;
+        fir_filter(expected, stuffed, taps);
+        for (double& sample : expected) sample *= 2.0;
+
+        for (const filter_build build : {filter_build::sse2, filter_build::avx2}) {
+            std::vector<double> actual;
+            filter_zero_stuffed(actual, stuffed.size(), symbols, r.period, r.lead, taps, 2.0, build);
+            EXPECT_TRUE(bit_identical(actual, expected))
+                << "Us " << r.period << ", " << r.taps << " taps, build " << static_cast<int>(build);
+        }
     }
 }
 

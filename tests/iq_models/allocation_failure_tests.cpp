@@ -1,4 +1,5 @@
-// An allocation that fails during synthesis ends as the commit's "memory allocation failed".
+// An allocation that fails during synthesis ends as the commit's "memory allocation failed"; a commit
+// holds little memory beyond the waveform it hands over.
 #include "iq_models/allocation_limit.hpp"
 #include "iq_models/model_harness.hpp"
 
@@ -19,6 +20,41 @@ TEST(iq_allocation, a_failed_synthesis_allocation_rejects_the_instance) {
     // The batch is left as it was: the same commit goes through once memory is there.
     EXPECT_NE(model.commit({{"seed", 1.0}}), KORVI_NONE);
     EXPECT_EQ(model.table("I_t").size(), 10000u);
+}
+
+// The most the commit holds at once, against the three vectors it hands over; the host plays them in
+// place, so every byte counted is the library's.
+template <class M>
+double peak_over_handed(const settings& parameters, double stop_time) {
+    model_under_test<M> model;
+    model.host.copy_vectors = false;
+    model.host.stop_time = stop_time;
+    std::ptrdiff_t peak = 0;
+    {
+        const allocation_tally tally;
+        EXPECT_NE(model.commit(parameters), KORVI_NONE);
+        peak = tally.peak_bytes();
+    }
+    const double handed = 3.0 * sizeof(double) * model.source().find("I_t")->count;
+    EXPECT_GT(handed, 0.0);
+    return static_cast<double>(peak) / handed;
+}
+
+TEST(iq_allocation, a_commit_holds_little_beyond_the_vectors_it_hands_over) {
+    // One symbol at a large upfactor (a Gaussian pulse serves any upfactor with the default 31 taps):
+    // the filter's work space must not grow with the upsampling period.
+    const settings one_symbol{{"seed", 1.0}, {"upfactor", 1e6}, {"filtChoice", 4.0}};
+    const double one_symbol_time = 0.5 * 2.0 / 1228800.0;
+    EXPECT_LT(peak_over_handed<korvi::psk_iq_source>(one_symbol, one_symbol_time), 1.03);
+    EXPECT_LT(peak_over_handed<korvi::qam_iq_source>(one_symbol, one_symbol_time), 1.03);
+    EXPECT_LT(peak_over_handed<korvi::cpm_iq_source>({{"seed", 1.0}, {"upfactor", 1e6}, {"filtChoice", 5.0}},
+                                                     one_symbol_time),
+              1.03);
+    // Many symbols at the defaults: the symbols themselves are the only other sizeable memory.
+    const double many_symbols_time = (1e5 - 0.5) * 2.0 / 1228800.0;
+    EXPECT_LT(peak_over_handed<korvi::psk_iq_source>({{"seed", 1.0}}, many_symbols_time), 1.15);
+    EXPECT_LT(peak_over_handed<korvi::qam_iq_source>({{"seed", 1.0}}, many_symbols_time), 1.15);
+    EXPECT_LT(peak_over_handed<korvi::cpm_iq_source>({{"seed", 1.0}}, many_symbols_time), 1.15);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct parameter_call {
     double real = 0.0;
     std::string text;
     std::vector<double> vector;
+    uint32_t count = 0;  // a vector's element count, kept even when its values are not copied
 };
 
 struct host_instance {
@@ -72,6 +73,8 @@ public:
     double stop_time = 0.0;
     bool answer_stop_time = true;
     bool null_handles = false;
+    // false: a vector call keeps only its count, as a host that plays the library's buffer in place.
+    bool copy_vectors = true;
     double num_threads = 1.0;
     bool answer_num_threads = true;  // false: the query leaves the library's default untouched
     // When set, every category registration answers this id instead of counting up.

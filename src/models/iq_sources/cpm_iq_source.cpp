@@ -71,7 +71,8 @@ uint32_t cpm_iq_source::setup_instance(host_interface& host, instance_parameters
     const double bits_per_symbol = iq::bits_per_symbol(p.M);
     const double h = 2 * p.freq_deviation * bits_per_symbol / p.Fb;
     const auto method = p.upChoice == 0 ? iq::upsampling_method::hold : iq::upsampling_method::zero_stuffing;
-    const iq::iq_waveform waveform = iq::assemble_cpm_waveform(amplitudes, taps, source->timing, method, h);
+    const iq::iq_waveform waveform =
+        iq::assemble_cpm_waveform(amplitudes, taps, source->timing, method, h, synthesis_threads(host));
     return hand_off(host, p, waveform);
 }
 

@@ -28,6 +28,9 @@ std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_para
 // A filter design or normalisation that could not produce taps: severity 4, instance rejected.
 uint32_t reject_design(host_interface& host, const iq::diagnostic& reason);
 
+// The threads a large synthesis may use: as many as the host announced through callback 36.
+inline int synthesis_threads(const host_interface& host) { return static_cast<int>(host.per_thread_slots().size()); }
+
 // Hands the waveform to a new host "vsiq_source" instance; answers the set-up's success.
 uint32_t hand_off(host_interface& host, const iq_pass_through_parameters& parameters, const iq::iq_waveform& waveform);
 

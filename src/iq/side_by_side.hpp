@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+
+namespace korvi::iq {
+
+// Below this many samples a waveform is synthesised on the calling thread alone: a team of threads
+// would cost more than it saves.
+inline constexpr std::size_t side_by_side_samples = std::size_t{1} << 18;
+
+// body(0) .. body(count − 1) on up to `threads` threads, the calling thread among them (alone when
+// threads ≤ 1), in no particular order. The calls must not share what they write, so the
+// results do not depend on the thread count. An exception of a call is thrown again once every call
+// has finished.
+void run_in_parallel(int threads, std::ptrdiff_t count, const std::function<void(std::ptrdiff_t)>& body);
+
+// Independent tasks side by side through run_in_parallel, or in order on the calling thread when the
+// waveform has fewer than side_by_side_samples samples.
+void run_side_by_side(int threads, std::size_t samples, std::initializer_list<std::function<void()>> tasks);
+
+}  // namespace korvi::iq
