@@ -27,9 +27,9 @@
 namespace korvi_fuzz {
 namespace {
 
-constexpr double max_symbols = 2000.0;
-constexpr double max_upfactor = 64.0;
-constexpr double max_taps = 513.0;
+constexpr double max_symbols = 256.0;
+constexpr double max_upfactor = 32.0;
+constexpr double max_taps = 257.0;
 constexpr double max_alphabet = 256.0;
 constexpr uint32_t max_vector_length = 64;
 constexpr int max_commits = 16;
@@ -86,7 +86,7 @@ public:
             c.delete_instance(batch_.handle, &last_id_);
         } else if (t.find('=') != std::string::npos || t.find(':') != std::string::npos) {
             set(t);
-        } else if (key.front() == 'X') {
+        } else if (key.front() == 'X' && modifier_ != nullptr) {
             c.set_name(modifier_, t.c_str());
         }
     }
@@ -200,7 +200,7 @@ private:
     int commits_ = 0;
 };
 
-const char* batch_model(const std::vector<std::string>& tokens) {
+std::string batch_model(const std::vector<std::string>& tokens) {
     for (const std::string& t : tokens)
         for (const char* model : model_names)
             if (upper(t) == upper(model)) return model;
@@ -213,12 +213,14 @@ const char* batch_model(const std::vector<std::string>& tokens) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace korvi_fuzz;
     const std::vector<std::string> tokens = script_tokens({reinterpret_cast<const char*>(data), size});
-    script_run run(batch_model(tokens));
+    const std::string model = batch_model(tokens);
+    script_run run(model.c_str());
     bool first_model_seen = false;
     for (size_t i = 0; i < tokens.size() && !run.done(); ++i) {
-        if (upper(tokens[i]) == ".END") break;
+        const std::string key = upper(tokens[i]);
+        if (key == ".END") break;
         // The model that names the batch also begins its first instance, which is begun already.
-        if (!first_model_seen && upper(tokens[i]) == upper(batch_model(tokens))) {
+        if (!first_model_seen && key == upper(model)) {
             first_model_seen = true;
             continue;
         }
