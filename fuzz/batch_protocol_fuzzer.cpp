@@ -89,7 +89,7 @@ public:
     void step(fuzz_bytes& in) {
         const host_calls& c = calls();
         void* const b = batch_.handle;
-        switch (in.byte() % 16) {
+        switch (in.byte() % 17) {
             case 0:
                 if (models_.size() < max_models) {
                     const uint32_t model = c.commit_model(c.new_model(b));
@@ -167,6 +167,21 @@ public:
                 uint32_t model = pick(in, models_);
                 if (void* modifier = c.new_instance(b, &model)) set_parameters(modifier, in);
                 c.commit_instance(c.new_model(b));
+                break;
+            }
+            case 16: {
+                // A host that takes a callback away, answers another thread count or installs the
+                // value pair; the next input's batch installs the whole host again.
+                const uint8_t which = in.byte();
+                if (which % 3 == 0) c.set_host_callback(b, in.byte(), nullptr);
+                if (which % 3 == 1) {
+                    host().num_threads = value_from(in);
+                    host().install(b, c.set_host_callback);
+                }
+                if (which % 3 == 2) {
+                    host().install_value_pair(b, c.set_host_callback);
+                    c.set_host_callback(b, KORVI_CB_VALUE_PAIR_INSTALL, nullptr);
+                }
                 break;
             }
         }

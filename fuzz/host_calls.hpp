@@ -73,6 +73,7 @@ public:
     explicit fuzz_batch(const char* model) : handle(get_device_batch(model)) {
         host().clear();
         host().stop_time = 0.0;
+        host().num_threads = 1.0;
         host().install(handle, calls().set_host_callback);
     }
     ~fuzz_batch() { destroy_device_batch(handle); }

@@ -144,12 +144,14 @@ private:
             if (key == "FB") drivers_.bit_rate = stored;
         };
         if (how == "i") {
-            const auto integer = static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
+            const double bounded = std::isnan(value) ? 0.0 : std::clamp(value, -2147483648.0, 2147483647.0);
+            const auto integer = static_cast<int32_t>(bounded);
             if (c.set_integer(modifier_, name.c_str(), integer) == 1) note_real(integer);
         } else if (how == "b") {
             if (c.set_bool(modifier_, name.c_str(), value != 0.0) == 1) note_real(value != 0.0);
         } else if (how == "r") {
-            c.resize_vector(modifier_, name.c_str(), static_cast<uint32_t>(std::clamp(value, 0.0, 64.0)));
+            const double length = value > 0.0 ? std::min<double>(value, max_vector_length) : 0.0;
+            c.resize_vector(modifier_, name.c_str(), static_cast<uint32_t>(length));
         } else if (how == "inherit") {
             c.set_inherited(modifier_, nullptr, text.c_str());
         } else if (how == "has") {
