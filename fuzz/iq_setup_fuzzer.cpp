@@ -30,7 +30,6 @@ namespace {
 constexpr double max_symbols = 256.0;
 constexpr double max_upfactor = 32.0;
 constexpr double max_taps = 257.0;
-constexpr double max_alphabet = 256.0;
 constexpr uint32_t max_vector_length = 64;
 constexpr int max_commits = 16;
 // Bit files are the bit-file target's business; here every name leads nowhere.
@@ -46,7 +45,6 @@ struct size_drivers {
 double capped(const std::string& key, double value) {
     if (key == "UPFACTOR") return std::min(value, max_upfactor);
     if (key == "NTAPS") return std::min(value, max_taps);
-    if (key == "M") return std::min(value, max_alphabet);
     return value;
 }
 
@@ -134,7 +132,8 @@ private:
         const host_calls& c = calls();
         const size_t equals = std::min(t.find('='), t.size());
         const size_t colon = std::min(t.find(':'), equals);
-        const std::string name = t.substr(0, colon);
+        // The library reads names up to their first NUL; so must the caps.
+        const std::string name = t.substr(0, colon).c_str();
         const std::string how = colon < equals ? t.substr(colon + 1, equals - colon - 1) : "";
         const std::string text = equals < t.size() ? unquoted(t.substr(equals + 1)) : "";
         const std::string key = upper(name);
