@@ -91,7 +91,10 @@ public:
         void* const b = batch_.handle;
         switch (in.byte() % 17) {
             case 0:
-                if (models_.size() < max_models) {
+                if (in.byte() & 1) {
+                    uint32_t model = pick(in, models_);
+                    if (void* modifier = c.modify_model(b, &model)) c.commit_model(modifier);
+                } else if (models_.size() < max_models) {
                     const uint32_t model = c.commit_model(c.new_model(b));
                     if (model != KORVI_NONE) models_.push_back(model);
                 }
