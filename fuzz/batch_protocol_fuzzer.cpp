@@ -89,7 +89,7 @@ public:
     void step(fuzz_bytes& in) {
         const host_calls& c = calls();
         void* const b = batch_.handle;
-        switch (in.byte() % 17) {
+        switch (in.byte() % 19) {
             case 0:
                 if (in.byte() & 1) {
                     uint32_t model = pick(in, models_);
@@ -187,6 +187,20 @@ public:
                 }
                 break;
             }
+            // A reader kept across whatever the stream does next: break-down, detach, delete, commits.
+            case 17: {
+                uint32_t id = pick(in, ids_);
+                kept_reader_ = c.read_instance(b, &id);
+                break;
+            }
+            case 18: {
+                if (kept_reader_ == nullptr) break;
+                double real = 0.0;
+                const char* text = nullptr;
+                c.get_real(kept_reader_, svpwm_ ? "PWM_FREQ" : "UPFACTOR", &real);
+                c.get_text(kept_reader_, "BITLIST", &text);
+                break;
+            }
         }
     }
 
@@ -256,6 +270,7 @@ private:
     std::vector<uint32_t> models_;
     std::vector<uint32_t> ids_;
     int commits_ = 0;
+    void* kept_reader_ = nullptr;
 };
 
 }  // namespace

@@ -28,11 +28,14 @@ namespace korvi_fuzz {
 namespace {
 
 constexpr double max_symbols = 256.0;
-constexpr double max_upfactor = 32.0;
-constexpr double max_taps = 257.0;
+// Small enough that a commit stays within the fuzzer's memory limit and time-out, large enough to
+// reach the polyphase kernel's long periods and the chirp-z and FFT paths of long pulses.
+constexpr double max_upfactor = 4096.0;
+constexpr double max_taps = 8193.0;
 constexpr uint32_t max_vector_length = 64;
 constexpr int max_commits = 16;
-// Bit files are the bit-file target's business; here every name leads nowhere.
+// Bit files are the bit-file target's business; here a name leads nowhere unless it names a device,
+// which the set-up must refuse without reading.
 constexpr const char* bit_file_folder = "/nonexistent-korvi-fuzz/";
 
 const char* const model_names[] = {"cpm_iq_source", "psk_iq_source", "qam_iq_source"};
@@ -170,7 +173,7 @@ private:
         } else if (number && t[equals + 1] != '"') {
             if (c.set_real(modifier_, name.c_str(), value) == 1) note_real(value);
         } else {
-            const std::string stored = key == "BITFILE" && !text.empty() ? bit_file_folder + text : text;
+            const std::string stored = key == "BITFILE" && !text.empty() && !text.starts_with("/dev/") ? bit_file_folder + text : text;
             c.set_text(modifier_, name.c_str(), stored.c_str());
         }
     }
