@@ -115,9 +115,8 @@ void allocate_and_touch(benchmark::State& state) {
 }
 BENCHMARK(allocate_and_touch)->ArgsProduct({{1000, 10000, 100000, 1000000}, {8, 10}})->Unit(benchmark::kMillisecond);
 
-// A cosine and a sine of CPM-like phases (a random walk), in the cache: the computation CPM adds to
-// every sample.
-void cosine_and_sine(benchmark::State& state) {
+// One sincos of CPM-like phases (a random walk), in the cache: the computation CPM adds to every sample.
+void sincos(benchmark::State& state) {
     std::vector<double> phases(4096);
     korvi::iq::crt_random random(1);
     double phase = 0.0;
@@ -125,8 +124,9 @@ void cosine_and_sine(benchmark::State& state) {
     std::vector<double> i(phases.size()), q(phases.size());
     for (auto _ : state) {
         for (size_t n = 0; n < phases.size(); ++n) {
-            i[n] = korvi::portable_cos(phases[n]);
-            q[n] = korvi::portable_sin(phases[n]);
+            const korvi::sine_cosine turned = korvi::portable_sincos(phases[n]);
+            i[n] = turned.cos;
+            q[n] = turned.sin;
         }
         benchmark::DoNotOptimize(i.data());
         benchmark::DoNotOptimize(q.data());
@@ -134,7 +134,7 @@ void cosine_and_sine(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(phases.size()));
 }
-BENCHMARK(cosine_and_sine);
+BENCHMARK(sincos);
 
 std::vector<korvi_bench::ratio> goals() {
     std::vector<korvi_bench::ratio> ratios;
@@ -147,13 +147,13 @@ std::vector<korvi_bench::ratio> goals() {
                 ratios.push_back({run + " / allocate-and-touch", run, {bound}, 1.3});
             }
             const std::string run = std::string("cpm_in_place/") + config + "/" + symbols;
-            ratios.push_back({run + " / (allocate-and-touch + cos, sin)", run, {bound, "cosine_and_sine"}, 2.0});
+            ratios.push_back({run + " / (allocate-and-touch + sincos)", run, {bound, "sincos"}, 2.0});
             for (const char* model : {"psk", "qam", "cpm"}) {
                 const std::string threaded = std::string(model) + "_threaded/" + config + "/" + symbols;
                 const std::string single = std::string(model) + "_in_place/" + config + "/" + symbols;
                 if (std::string(model) == "cpm") {
-                    ratios.push_back({threaded + " / (allocate-and-touch + cos, sin)", threaded,
-                                      {bound, "cosine_and_sine"}, 2.0});
+                    ratios.push_back({threaded + " / (allocate-and-touch + sincos)", threaded,
+                                      {bound, "sincos"}, 2.0});
                 } else {
                     ratios.push_back({threaded + " / allocate-and-touch", threaded, {bound}, 1.3});
                 }

@@ -27,12 +27,14 @@ iq_waveform assemble_cpm_waveform(std::span<const double> amplitudes, std::span<
                              : truncated_two_pi * modulation_index;
     shape_branch(phase, samples, amplitudes, 0, samples, taps, timing, method, scale);
     accumulate_phase(phase, timing.sample_rate);
-    // I = cos φ while Q turns from φ into sin φ, for the samples first .. first + count − 1.
+    // I = cos φ while Q turns from φ into sin φ, for the samples first .. first + count − 1; one
+    // argument reduction serves both, which halves the cost of the step that dominates CPM.
     const auto turn = [&phase](double* i, std::size_t first, std::size_t count) {
         double* angle = phase.data() + first;
         for (std::size_t n = 0; n < count; ++n) {
-            i[n] = portable_cos(angle[n]);
-            angle[n] = portable_sin(angle[n]);
+            const sine_cosine turned = portable_sincos(angle[n]);
+            i[n] = turned.cos;
+            angle[n] = turned.sin;
         }
     };
     if (threads <= 1 || samples < side_by_side_samples) {

@@ -59,8 +59,8 @@ iq_waveform cpm_step_by_step(const std::vector<double>& amplitudes, const std::v
     iq_waveform waveform;
     waveform.sample_period = timing.sample_period;
     for (const double phase : frequency) {
-        waveform.i_samples.push_back(portable_cos(phase));
-        waveform.q_samples.push_back(portable_sin(phase));
+        waveform.i_samples.push_back(portable_sincos(phase).cos);
+        waveform.q_samples.push_back(portable_sincos(phase).sin);
     }
     build_time_grid(waveform);
     return waveform;
@@ -188,8 +188,8 @@ TEST(cpm_assembly, phase_steps_once_per_stuffed_symbol) {
     const iq_waveform waveform = assemble_cpm_waveform(std::vector<double>{3, -1}, std::vector<double>{g}, timing,
                                                        upsampling_method::zero_stuffing, h);
     const double first_step = g * 3 * (truncated_two_pi * h) / 8;
-    for (std::size_t n = 1; n <= 4; ++n) EXPECT_EQ(waveform.i_samples[n], portable_cos(first_step)) << n;
-    EXPECT_EQ(waveform.q_samples[5], portable_sin(first_step + g * -1 * (truncated_two_pi * h) / 8));
+    for (std::size_t n = 1; n <= 4; ++n) EXPECT_EQ(waveform.i_samples[n], portable_sincos(first_step).cos) << n;
+    EXPECT_EQ(waveform.q_samples[5], portable_sincos(first_step + g * -1 * (truncated_two_pi * h) / 8).sin);
 }
 
 TEST(cpm_assembly, zero_deviation_stays_at_phase_zero) {
