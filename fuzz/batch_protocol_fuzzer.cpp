@@ -161,8 +161,8 @@ public:
             case 13: evaluate(in); break;
             case 14: {
                 const uint32_t kind_a = in.byte(), kind_b = in.byte();
-                c.preferred_kind(b, kind_a, kind_b);
-                c.routine(b, in.u32());
+                c.preferred_evaluation_kind(b, kind_a, kind_b);
+                c.evaluation_routine(b, in.u32());
                 break;
             }
             case 15: {
@@ -262,7 +262,7 @@ private:
         const bool multiple = kind == KORVI_EVAL_MULTIPLE_TIME_DOMAIN || kind == KORVI_EVAL_MULTIPLE_JN;
         const uint32_t points = multiple ? 1 + in.byte() % max_points : 0;
         evaluation_arrays arrays(batch_.topology(), c.num_instances(batch_.handle), points, in);
-        c.routine(batch_.handle, kind)(batch_.handle, &arrays.frame, arrays.indices());
+        c.evaluation_routine(batch_.handle, kind)(batch_.handle, &arrays.frame, arrays.indices());
     }
 
     fuzz_batch batch_;

@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <string>
 
-#include "batch_abi/batch_calls.hpp"
 #include "korvi_models.h"
 #include "support/fake_host.hpp"
+#include "support/hook_table.hpp"
 
 namespace korvi_fuzz {
 
-struct host_calls : korvi_test::batch_calls {
-    host_calls() : batch_calls(&get_library_hook_server) {}
+// The kit's typed hook table, and the topology and stamp entries the targets read.
+struct host_calls : korvi_test::hook_table {
+    host_calls() : hook_table(&get_library_hook_server) {}
 
     template <class F>
     F topology(uint32_t index) const {
@@ -21,30 +22,6 @@ struct host_calls : korvi_test::batch_calls {
     F stamp(uint32_t index) const {
         return at<F>(KORVI_HOOK_STAMP, index);
     }
-
-    korvi_modifier_set_integer_fn set_integer = modifier<korvi_modifier_set_integer_fn>(KORVI_MODIFIER_SET_INTEGER);
-    korvi_modifier_set_text_fn set_text = modifier<korvi_modifier_set_text_fn>(KORVI_MODIFIER_SET_TEXT);
-    korvi_modifier_set_inherited_fn set_inherited =
-        modifier<korvi_modifier_set_inherited_fn>(KORVI_MODIFIER_SET_INHERITED);
-    korvi_modifier_set_bool_fn set_bool = modifier<korvi_modifier_set_bool_fn>(KORVI_MODIFIER_SET_BOOL);
-    korvi_modifier_set_vector_element_fn set_vector_element =
-        modifier<korvi_modifier_set_vector_element_fn>(KORVI_MODIFIER_SET_VECTOR_ELEMENT);
-    korvi_modifier_resize_vector_fn resize_vector =
-        modifier<korvi_modifier_resize_vector_fn>(KORVI_MODIFIER_RESIZE_VECTOR);
-    korvi_modifier_count_fn is_instance_modifier =
-        modifier<korvi_modifier_count_fn>(KORVI_MODIFIER_IS_INSTANCE_MODIFIER);
-    korvi_modifier_is_modifying_existing_fn is_modifying_existing =
-        modifier<korvi_modifier_is_modifying_existing_fn>(KORVI_MODIFIER_IS_MODIFYING_EXISTING);
-    korvi_modifier_set_setup_argument_fn set_setup_argument =
-        modifier<korvi_modifier_set_setup_argument_fn>(KORVI_MODIFIER_SET_SETUP_ARGUMENT);
-    korvi_modifier_has_parameter_fn has_parameter =
-        modifier<korvi_modifier_has_parameter_fn>(KORVI_MODIFIER_HAS_PARAMETER);
-    korvi_modifier_set_text_vector_element_fn set_text_vector_element =
-        modifier<korvi_modifier_set_text_vector_element_fn>(KORVI_MODIFIER_SET_TEXT_VECTOR_ELEMENT);
-
-    korvi_reader_get_text_fn get_text = reader<korvi_reader_get_text_fn>(KORVI_READER_GET_TEXT);
-    korvi_reader_get_vector_element_fn get_vector_element =
-        reader<korvi_reader_get_vector_element_fn>(KORVI_READER_GET_VECTOR_ELEMENT);
 
     korvi_topology_count_fn num_unknowns = topology<korvi_topology_count_fn>(KORVI_TOPOLOGY_NUM_UNKNOWNS);
     korvi_topology_count_fn num_sources = topology<korvi_topology_count_fn>(KORVI_TOPOLOGY_NUM_SOURCES);

@@ -71,6 +71,12 @@ struct hook_table {
         modifier<korvi_modifier_resize_vector_fn>(KORVI_MODIFIER_RESIZE_VECTOR);
     korvi_modifier_count_fn commit_model = modifier<korvi_modifier_count_fn>(KORVI_MODIFIER_COMMIT_MODEL);
     korvi_modifier_count_fn commit_instance = modifier<korvi_modifier_count_fn>(KORVI_MODIFIER_COMMIT_INSTANCE);
+    korvi_modifier_count_fn is_instance_modifier =
+        modifier<korvi_modifier_count_fn>(KORVI_MODIFIER_IS_INSTANCE_MODIFIER);
+    korvi_modifier_is_modifying_existing_fn is_modifying_existing =
+        modifier<korvi_modifier_is_modifying_existing_fn>(KORVI_MODIFIER_IS_MODIFYING_EXISTING);
+    korvi_modifier_set_setup_argument_fn set_setup_argument =
+        modifier<korvi_modifier_set_setup_argument_fn>(KORVI_MODIFIER_SET_SETUP_ARGUMENT);
     korvi_modifier_has_parameter_fn has_parameter =
         modifier<korvi_modifier_has_parameter_fn>(KORVI_MODIFIER_HAS_PARAMETER);
     korvi_modifier_set_name_fn set_name = modifier<korvi_modifier_set_name_fn>(KORVI_MODIFIER_SET_NAME);
