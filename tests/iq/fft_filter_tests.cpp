@@ -10,6 +10,7 @@
 #include "iq/filter_form.hpp"
 #include "iq/fir_filter.hpp"
 #include "iq/shaped_branch.hpp"
+#include "iq/synthesis_memory.hpp"
 #include "iq/upsampling.hpp"
 
 namespace korvi::iq {
@@ -25,8 +26,8 @@ double output_bound(std::span<const double> input, std::span<const double> taps,
     return peak * taps_sum * std::fabs(gain);
 }
 
-// Measured worst case about 5e-16; 1e-13 leaves room for longer transforms.
-constexpr double fft_tolerance = 1e-13;
+// Measured worst case below 1e-15, the direct form's own rounding included.
+constexpr double fft_tolerance = 1e-14;
 
 testing::AssertionResult near_direct_form(std::span<const double> input, std::span<const double> taps, double gain,
                                           std::span<const double> actual) {
@@ -85,6 +86,17 @@ TEST(fft_filter, work_memory_follows_the_taps_the_signal_reaches) {
     EXPECT_EQ(fft_filter_block_length(1 << 20, 1000000), std::size_t{1} << 21);
     EXPECT_EQ(fft_filter_block_length(1 << 20, 10000000), std::size_t{1} << 22);
     EXPECT_EQ(fft_filter_bytes(100, 5000), (512u + 257u) * 16u);
+}
+
+// A set-up that filters through FFTs is refused before allocating when their work memory does not fit.
+TEST(fft_filter, synthesis_memory_counts_its_work) {
+    const synthesis_extent direct{100000, 2, 10.0, 1024, false};  // 1000010 samples
+    synthesis_extent by_fft = direct;
+    by_fft.tap_count = 2000;
+    EXPECT_EQ(synthesis_bytes(by_fft) - synthesis_bytes(direct), 976 * 8 + fft_filter_bytes(2000, 1000010));
+    synthesis_extent stuffed = by_fft;  // 200 taps per output
+    stuffed.zero_stuffing = true;
+    EXPECT_EQ(synthesis_bytes(stuffed) - synthesis_bytes(by_fft), 1000010 * 8 - fft_filter_bytes(2000, 1000010));
 }
 
 // Only branches of more than fft_filter_threshold taps per output leave the exact forms.

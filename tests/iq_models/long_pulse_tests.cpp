@@ -15,11 +15,12 @@ namespace {
 
 namespace iq = korvi::iq;
 
-// Σ_j taps[j] × input[n − j] × gain, written out.
+// Σ_j taps[j] × input[n − j] × gain, written out in extended precision: summed in doubles, a million
+// terms carry a rounding error of 1e-13 of the largest sum, far more than the FFT form's.
 double direct_sum(const std::vector<double>& input, const std::vector<double>& taps, std::size_t n, double gain) {
-    double sum = 0.0;
-    for (std::size_t j = 0; j < taps.size() && j <= n; ++j) sum += taps[j] * input[n - j];
-    return sum * gain;
+    long double sum = 0.0L;
+    for (std::size_t j = 0; j < taps.size() && j <= n; ++j) sum += static_cast<long double>(taps[j]) * input[n - j];
+    return static_cast<double>(sum * gain);
 }
 
 TEST(psk_waveform, longest_pulse_over_a_million_samples_equals_the_direct_form) {
@@ -48,8 +49,8 @@ TEST(psk_waveform, longest_pulse_over_a_million_samples_equals_the_direct_form) 
         (held ? iq::upsample_hold : iq::upsample_zero_stuff)(q_up, symbols.q, 10, 1000010);
         iq::delay_quadrature(i_in, q_in, i_up, q_up, 5);
         const double gain = held ? 1.0 : 10.0;
-        // The symbols are unit points: 1e-13 of the largest sum any sample can reach.
-        const double allowed = 1e-13 * taps_sum * gain;
+        // The symbols are unit points: 1e-14 of the largest sum any sample can reach (measured 6e-16).
+        const double allowed = 1e-14 * taps_sum * gain;
         // The start, the middle, where every tap meets a sample, and the end with Q's delay.
         for (const std::size_t first : {std::size_t{0}, std::size_t{600000}, std::size_t{1000015 - 40}}) {
             for (std::size_t n = first; n < first + 40; ++n) {
