@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "iq/fft_filter.hpp"
+#include "iq/filter_form.hpp"
 #include "iq/fir_filter.hpp"
 #include "iq/sample_storage.hpp"
 #include "iq/zero_stuffed_filter.hpp"
@@ -17,16 +19,19 @@ void shape_branch(std::vector<double>& out, std::size_t length, std::span<const 
     // The symbols that start inside the upsampled samples.
     const std::size_t used = std::min(symbols.size(), (upsampled_count + period - 1) / period);
 
+    const bool by_fft = choose_filter_form(taps.size(), method, timing.upsampling_period) == filter_form::fft;
+
     out.clear();
     reserve_samples(out, length);
-    if (method == upsampling_method::zero_stuffing) {
+    if (method == upsampling_method::zero_stuffing && !by_fft) {
         filter_zero_stuffed(out, length, symbols.first(used), timing.upsampling_period, upsampled_start, taps, gain);
         return;
     }
     out.insert(out.end(), upsampled_start, 0.0);
-    upsample_hold(out, symbols.first(used), timing.upsampling_period, upsampled_count);
+    (method == upsampling_method::hold ? upsample_hold : upsample_zero_stuff)(out, symbols.first(used),
+                                                                             timing.upsampling_period, upsampled_count);
     out.insert(out.end(), length - out.size(), 0.0);
-    fir_filter_in_place(out, taps, gain);
+    (by_fft ? fft_filter_in_place : fir_filter_in_place)(out, taps, gain);
 }
 
 }  // namespace korvi::iq

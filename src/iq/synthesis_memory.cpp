@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "iq/fft_filter.hpp"
+#include "iq/filter_form.hpp"
+
 namespace korvi::iq {
 
 namespace {
@@ -28,6 +31,17 @@ std::uint64_t lowered_by(std::uint64_t budget, int resource) {
     return budget;
 }
 
+// The FFT form's work memory, when the branch goes that way. Counts beyond 2^40 are cut there: the
+// samples alone then need more than any machine has.
+double fft_work_bytes(const synthesis_extent& extent, double samples) {
+    constexpr double cut = 1099511627776.0;
+    const auto taps = static_cast<std::size_t>(std::clamp(extent.tap_count, 0.0, cut));
+    const auto period = static_cast<std::int32_t>(std::clamp(extent.upfactor, 1.0, 2147483647.0));
+    const upsampling_method method = extent.zero_stuffing ? upsampling_method::zero_stuffing : upsampling_method::hold;
+    if (choose_filter_form(taps, method, period) != filter_form::fft) return 0.0;
+    return static_cast<double>(fft_filter_bytes(taps, static_cast<std::size_t>(std::min(samples, cut))));
+}
+
 }  // namespace
 
 std::uint64_t synthesis_bytes(const synthesis_extent& extent) {
@@ -35,7 +49,8 @@ std::uint64_t synthesis_bytes(const synthesis_extent& extent) {
     const double samples = std::ceil((symbols + 1.0) * std::max(extent.upfactor, 1.0));
     const double vectors = extent.zero_stuffing ? 4.0 : 3.0;
     return saturating(vectors * samples * bytes_per_double + std::max(extent.tap_count, 0.0) * bytes_per_double +
-                      symbols * (bytes_per_symbol + bytes_per_bit * extent.bits_per_symbol));
+                      symbols * (bytes_per_symbol + bytes_per_bit * extent.bits_per_symbol) +
+                      fft_work_bytes(extent, samples));
 }
 
 std::uint64_t machine_memory_bytes() {

@@ -16,8 +16,8 @@ struct synthesis_extent {
 };
 
 // The three handed vectors of doubles (one symbol more for the quadrature delay), the zero-stuffing
-// work block (at most one more such vector), the taps, and per symbol its index, its values and its
-// bits as text and as stream.
+// work block (at most one more such vector), the taps, per symbol its index, its values and its bits
+// as text and as stream, and the FFT form's work memory where a branch is filtered that way.
 std::uint64_t synthesis_bytes(const synthesis_extent& extent);
 
 // Physical memory, lowered to RLIMIT_AS or RLIMIT_DATA where the process has such a limit.

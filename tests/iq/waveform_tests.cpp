@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bit_exact.hpp"
+#include "random_values.hpp"
 #include "iq/fir_filter.hpp"
 #include "iq/iq_waveform.hpp"
 #include "iq/phase_accumulation.hpp"
@@ -15,14 +16,6 @@
 
 namespace korvi::iq {
 namespace {
-
-std::vector<double> random_values(std::size_t count, unsigned seed) {
-    std::mt19937 engine(seed);
-    std::uniform_real_distribution<double> value(-1.0, 1.0);
-    std::vector<double> values(count);
-    for (double& v : values) v = value(engine);
-    return values;
-}
 
 TEST(upsampling, hold_and_zero_stuffing) {
     const std::vector<double> symbols{1, -1};
