@@ -20,7 +20,17 @@ constexpr uint32_t max_points = 4;
 
 const char* const model_names[] = {"svpwm", "cpm_iq_source", "psk_iq_source", "qam_iq_source"};
 
-const double special_values[] = {0.0,  1.0, -1.0, 0.5, 1e-9, 1e9, 15.0, 5e3, 2e-6, 1e308, -1e308,
+const double special_values[] = {0.0,
+                                 1.0,
+                                 -1.0,
+                                 0.5,
+                                 1e-9,
+                                 1e9,
+                                 15.0,
+                                 5e3,
+                                 2e-6,
+                                 1e308,
+                                 -1e308,
                                  std::numeric_limits<double>::infinity(),
                                  std::numeric_limits<double>::quiet_NaN(),
                                  std::numeric_limits<double>::denorm_min()};
@@ -64,7 +74,8 @@ public:
         frame.solution = rows_.data();
         frame.sources = rows_.empty() ? nullptr : rows_.data() + solution_count;
         for (uint32_t k = 0; k < 7; ++k) {
-            for (size_t e = 0; e < stamps_[k].size() / points; ++e) entries_[k].push_back(stamps_[k].data() + e * points);
+            for (size_t e = 0; e < stamps_[k].size() / points; ++e)
+                entries_[k].push_back(stamps_[k].data() + e * points);
             frame.stamp_cursor[k] = entries_[k].data();
         }
     }

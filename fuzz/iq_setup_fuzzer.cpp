@@ -173,7 +173,8 @@ private:
         } else if (number && t[equals + 1] != '"') {
             if (c.set_real(modifier_, name.c_str(), value) == 1) note_real(value);
         } else {
-            const std::string stored = key == "BITFILE" && !text.empty() && !text.starts_with("/dev/") ? bit_file_folder + text : text;
+            const std::string stored =
+                key == "BITFILE" && !text.empty() && !text.starts_with("/dev/") ? bit_file_folder + text : text;
             c.set_text(modifier_, name.c_str(), stored.c_str());
         }
     }

@@ -29,8 +29,10 @@ inline std::vector<std::string> script_tokens(std::string_view text) {
             for (; i < line.size(); ++i) {
                 const char c = line[i];
                 if (closing == 0 && std::isspace(static_cast<unsigned char>(c))) break;
-                if (closing == 0 && (c == '"' || c == '[')) closing = c == '"' ? '"' : ']';
-                else if (c == closing) closing = 0;
+                if (closing == 0 && (c == '"' || c == '['))
+                    closing = c == '"' ? '"' : ']';
+                else if (c == closing)
+                    closing = 0;
                 token += c;
             }
             tokens.push_back(std::move(token));
@@ -47,9 +49,9 @@ inline std::optional<double> script_number(const std::string& text) {
     if (end == text.c_str()) return std::nullopt;
     std::string suffix(end);
     for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    static const std::pair<const char*, double> scales[] = {{"meg", 1e6}, {"f", 1e-15}, {"p", 1e-12}, {"n", 1e-9},
-                                                            {"u", 1e-6},  {"m", 1e-3},  {"k", 1e3},   {"g", 1e9},
-                                                            {"t", 1e12}};
+    static const std::pair<const char*, double> scales[] = {{"meg", 1e6}, {"f", 1e-15}, {"p", 1e-12},
+                                                            {"n", 1e-9},  {"u", 1e-6},  {"m", 1e-3},
+                                                            {"k", 1e3},   {"g", 1e9},   {"t", 1e12}};
     for (const auto& [prefix, scale] : scales)
         if (suffix.rfind(prefix, 0) == 0) return value * scale;
     return value;

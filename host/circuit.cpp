@@ -15,7 +15,8 @@ circuit::circuit(const netlist& nets, const elaboration& devices, const std::vec
     for (const model_instance& m : nets.instances)
         for (const std::string& n : m.nodes) add_node(n);
 
-    for (const resistor& r : nets.resistors) system_.add_conductance(node(r.a, r.line), node(r.b, r.line), 1.0 / r.ohms);
+    for (const resistor& r : nets.resistors)
+        system_.add_conductance(node(r.a, r.line), node(r.b, r.line), 1.0 / r.ohms);
     for (const voltage_source& v : nets.sources) {
         std::size_t branch = system_.add_branch("i(" + v.name + ")");
         const source_waveform* wave = &v.wave;
@@ -80,7 +81,8 @@ column_reader circuit::voltage(const std::string& a, const std::string& b, int l
 column_reader circuit::output(const std::string& instance, const std::string& output) const {
     const committed_instance& i = devices_.instance(instance);
     auto slot = output_slots_.find(i.element);
-    if (slot == output_slots_.end()) throw netlist_error(i.element->line, "outputs of " + instance + " were not requested");
+    if (slot == output_slots_.end())
+        throw netlist_error(i.element->line, "outputs of " + instance + " were not requested");
     const auto& names = i.batch->topology().output_names;
     auto index = static_cast<std::size_t>(std::find(names.begin(), names.end(), output) - names.begin());
     if (index == names.size()) throw netlist_error(i.element->line, instance + " has no output " + output);

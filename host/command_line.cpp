@@ -38,19 +38,32 @@ options parse_command_line(int argc, const char* const* argv) {
             if (i + 1 >= argc) throw usage_error(std::string(option) + " needs a value");
             return argv[++i];
         };
-        if (arg == "--help" || arg == "-h") o.help = true;
-        else if (arg == "--out") o.out_dir = value("--out");
-        else if (arg == "--library") o.library = value("--library");
-        else if (arg == "--plot") o.plot = true;
-        else if (arg == "--report") o.report = true;
-        else if (arg == "--sigmf") o.sigmf = true;
-        else if (arg == "--models") o.list_models = true;
-        else if (arg == "--params") o.params_model = value("--params");
-        else if (arg == "--quiet") quiet = true;
-        else if (arg == "--verbose") verbose = true;
-        else if (arg.starts_with("-")) throw usage_error("unknown option " + std::string(arg));
-        else if (o.netlist.empty()) o.netlist = arg;
-        else throw usage_error("more than one netlist given");
+        if (arg == "--help" || arg == "-h")
+            o.help = true;
+        else if (arg == "--out")
+            o.out_dir = value("--out");
+        else if (arg == "--library")
+            o.library = value("--library");
+        else if (arg == "--plot")
+            o.plot = true;
+        else if (arg == "--report")
+            o.report = true;
+        else if (arg == "--sigmf")
+            o.sigmf = true;
+        else if (arg == "--models")
+            o.list_models = true;
+        else if (arg == "--params")
+            o.params_model = value("--params");
+        else if (arg == "--quiet")
+            quiet = true;
+        else if (arg == "--verbose")
+            verbose = true;
+        else if (arg.starts_with("-"))
+            throw usage_error("unknown option " + std::string(arg));
+        else if (o.netlist.empty())
+            o.netlist = arg;
+        else
+            throw usage_error("more than one netlist given");
     }
     if (o.help) return o;
     if (o.list_models || !o.params_model.empty()) {

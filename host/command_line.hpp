@@ -21,8 +21,8 @@ struct options {
     bool report = false;  // --report: signal-quality report (report.md, report.json, figures)
     bool sigmf = false;   // --sigmf: each I/Q waveform as a SigMF recording
     bool help = false;
-    bool list_models = false;   // --models: list the library's models, run nothing
-    std::string params_model;   // --params MODEL: list a model's parameters, run nothing
+    bool list_models = false;  // --models: list the library's models, run nothing
+    std::string params_model;  // --params MODEL: list a model's parameters, run nothing
     verbosity level = verbosity::normal;
 };
 

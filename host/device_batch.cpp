@@ -85,7 +85,8 @@ device_batch::device_batch(const korvi_library& library, const std::string& mode
     : library_(library), model_(model), batch_(library.get_device_batch(model)) {
     if (!batch_) throw library_error("unknown model " + model);
     const char* type = library.batch.model_type_name(batch_);
-    if (!type || model != type) throw library_error("the batch of " + model + " calls itself " + (type ? type : "nothing"));
+    if (!type || model != type)
+        throw library_error("the batch of " + model + " calls itself " + (type ? type : "nothing"));
     topology_ = read_topology(library, library.batch.get_topology(batch_, 0));
 }
 
@@ -95,9 +96,9 @@ void device_batch::check_instance(const model_instance& instance) const {
     if (instance.nodes.size() == topology_.num_nodes) return;
     std::string terminals;
     for (const std::string& name : topology_.node_names) terminals += (terminals.empty() ? "" : " ") + name;
-    throw netlist_error(instance.line, instance.name + ": model " + model_ + " has " + std::to_string(topology_.num_nodes) +
-                                           " terminals (" + terminals + "), " + std::to_string(instance.nodes.size()) +
-                                           " nodes given");
+    throw netlist_error(instance.line, instance.name + ": model " + model_ + " has " +
+                                           std::to_string(topology_.num_nodes) + " terminals (" + terminals + "), " +
+                                           std::to_string(instance.nodes.size()) + " nodes given");
 }
 
 void device_batch::set_up(host_services& host) {
@@ -123,7 +124,8 @@ void device_batch::set_parameter(void* modifier, const model_instance& instance,
         case parameter_value::kind::vector: {
             const auto& elements = p.value.elements;
             check(m.resize_vector(modifier, name, static_cast<uint32_t>(elements.size())), "a vector");
-            for (uint32_t i = 0; i < elements.size(); ++i) check(m.set_vector_element(modifier, name, elements[i], i), "a vector");
+            for (uint32_t i = 0; i < elements.size(); ++i)
+                check(m.set_vector_element(modifier, name, elements[i], i), "a vector");
             break;
         }
     }
@@ -159,7 +161,8 @@ void device_batch::break_down() { library_.batch.notify(batch_, KORVI_EVENT_BREA
 
 std::vector<uint32_t> device_batch::traversal_order() const {
     std::vector<uint32_t> order = instances_;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return library_.batch.instance_less(batch_, &a, &b); });
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return library_.batch.instance_less(batch_, &a, &b); });
     for (uint32_t position = 0; position < order.size(); ++position) {
         if (library_.batch.instance_ordinal(batch_, &order[position]) != position)
             throw library_error(model_ + ": instance ordinals disagree with the instance order");

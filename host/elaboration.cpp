@@ -21,8 +21,8 @@ void check_host_side(const committed_instance& committed) {
                                               " neither evaluates nor created a host instance: it would do nothing");
     const model_topology& t = committed.batch->topology();
     if (scope.bound_sources.size() != t.num_sources)
-        throw netlist_error(element.line, element.name + ": bound " + std::to_string(scope.bound_sources.size()) + " of its " +
-                                              std::to_string(t.num_sources) + " sources");
+        throw netlist_error(element.line, element.name + ": bound " + std::to_string(scope.bound_sources.size()) +
+                                              " of its " + std::to_string(t.num_sources) + " sources");
     for (const std::string& name : scope.bound_sources) {
         if (host_source_index(name) == host_source_count)
             throw netlist_error(element.line, element.name + ": the host has no source named " + name);
@@ -53,7 +53,8 @@ std::string unknown_model_problem(const model_instance& element, const std::vect
 elaboration::elaboration(const korvi_library& library, const netlist& circuit) {
     std::vector<std::string> known = library.model_names();
     for (const model_instance& element : circuit.instances) {
-        auto batch = std::find_if(batches_.begin(), batches_.end(), [&](const auto& b) { return b->model() == element.model; });
+        auto batch =
+            std::find_if(batches_.begin(), batches_.end(), [&](const auto& b) { return b->model() == element.model; });
         if (batch == batches_.end()) {
             if (std::find(known.begin(), known.end(), element.model) == known.end())
                 throw netlist_error(element.line, unknown_model_problem(element, known));
@@ -65,7 +66,8 @@ elaboration::elaboration(const korvi_library& library, const netlist& circuit) {
     }
     for (const probe& p : circuit.probes) {
         if (p.type != probe::kind::output) continue;
-        auto found = std::find_if(instances_.begin(), instances_.end(), [&](const auto& i) { return same_name(i.element->name, p.instance); });
+        auto found = std::find_if(instances_.begin(), instances_.end(),
+                                  [&](const auto& i) { return same_name(i.element->name, p.instance); });
         if (found == instances_.end()) throw netlist_error(p.line, "no model instance named " + p.instance);
         if (found->batch->find_output(p.output) == KORVI_NONE)
             throw netlist_error(p.line, p.instance + " (" + found->batch->model() + ") has no output " + p.output +

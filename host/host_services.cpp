@@ -74,7 +74,8 @@ void host_services::set_real(void* handle, const char* name, double value) {
 }
 
 void host_services::set_text(void* handle, const char* name, const char* value) {
-    if (auto* source = host_instance<source_handle>(handle, "set text parameter")) source->texts[name] = value ? value : "";
+    if (auto* source = host_instance<source_handle>(handle, "set text parameter"))
+        source->texts[name] = value ? value : "";
 }
 
 void host_services::set_real_vector(void* handle, const char* name, const double* data, uint32_t count) {
@@ -88,7 +89,8 @@ void host_services::bind_terminal(void* handle, uint32_t terminal) {
 
 void host_services::bind_source(void* handle, const char* name, void*) {
     host_handle* h = handle ? as_handle(handle) : nullptr;
-    if (h && h->what == host_handle::role::element) static_cast<element_scope*>(h)->bound_sources.emplace_back(name ? name : "");
+    if (h && h->what == host_handle::role::element)
+        static_cast<element_scope*>(h)->bound_sources.emplace_back(name ? name : "");
     if (h && h->what == host_handle::role::source)
         static_cast<source_handle*>(h)->owner->problems.push_back("a source was bound to a vsiq_source instance");
 }

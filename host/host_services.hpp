@@ -29,7 +29,7 @@ struct element_scope : host_handle {
     const model_instance* instance = nullptr;  // null for the handle installed before any commit
     std::vector<std::string> bound_sources;    // host source names, in binding order
     std::vector<const vsiq_source*> created;
-    std::vector<std::string> problems;         // callbacks the host could not honour
+    std::vector<std::string> problems;  // callbacks the host could not honour
 };
 
 class host_services {

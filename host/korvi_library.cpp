@@ -112,7 +112,8 @@ void* korvi_library::symbol(const char* name) const {
 void* korvi_library::hook(uint32_t kind, uint32_t index) const {
     void* function = get_library_hook_server_(kind, index);
     if (!function)
-        throw library_error(path_ + " serves no hook of kind " + std::to_string(kind) + ", entry " + std::to_string(index));
+        throw library_error(path_ + " serves no hook of kind " + std::to_string(kind) + ", entry " +
+                            std::to_string(index));
     return function;
 }
 

@@ -10,8 +10,8 @@ namespace {
 
 constexpr uint32_t bit(uint32_t stamp) { return 1u << stamp; }
 
-constexpr uint32_t static_stamps = bit(KORVI_STAMP_VALUES) | bit(KORVI_STAMP_UNKNOWN_DERIVATIVES) |
-                                   bit(KORVI_STAMP_NODE_DERIVATIVES);
+constexpr uint32_t static_stamps =
+    bit(KORVI_STAMP_VALUES) | bit(KORVI_STAMP_UNKNOWN_DERIVATIVES) | bit(KORVI_STAMP_NODE_DERIVATIVES);
 constexpr uint32_t dynamic_stamps = bit(KORVI_STAMP_DYNAMIC_VALUES) | bit(KORVI_STAMP_DYNAMIC_UNKNOWN_DERIVATIVES) |
                                     bit(KORVI_STAMP_DYNAMIC_NODE_DERIVATIVES);
 
@@ -55,7 +55,8 @@ library_device::library_device(const device_batch& batch, std::vector<uint32_t> 
         first_offered(batch, {KORVI_EVAL_TIME_DOMAIN_OUTPUT});
     }
     const model_topology& t = batch.topology();
-    for (uint32_t k = 0; k < stamp_count; ++k) values_[k].assign(std::max<std::size_t>(1, std::size_t(members) * t.stamps[k].entries), 0.0);
+    for (uint32_t k = 0; k < stamp_count; ++k)
+        values_[k].assign(std::max<std::size_t>(1, std::size_t(members) * t.stamps[k].entries), 0.0);
     outputs_.assign(std::max<std::size_t>(1, std::size_t(requested_) * t.num_outputs), 0.0);
     build_targets();
 }
@@ -74,8 +75,10 @@ void library_device::build_targets() {
                         auto [kind, index] = t.column_item(k, s.columns[e]);
                         auto position = t.record_position(kind, index);
                         // A derivative by a source moves no unknown of the circuit.
-                        if (!position || kind == KORVI_ITEM_SOURCES) into.row = 0;
-                        else into.column = record[*position];
+                        if (!position || kind == KORVI_ITEM_SOURCES)
+                            into.row = 0;
+                        else
+                            into.column = record[*position];
                     }
                     targets_[k].push_back(into);
                 }
@@ -107,7 +110,8 @@ void library_device::evaluate(uint32_t kind, const std::vector<double>& solution
         std::size_t expected = (written >> k & 1u) ? std::size_t(members_) * t.stamps[k].entries : 0;
         check(frame.stamp_cursor[k], values_[k].data(), expected, "stamp " + std::to_string(k));
     }
-    check(frame.outputs, outputs_.data(), writes_outputs(kind) ? std::size_t(requested_) * t.num_outputs : 0, "outputs");
+    check(frame.outputs, outputs_.data(), writes_outputs(kind) ? std::size_t(requested_) * t.num_outputs : 0,
+          "outputs");
 }
 
 void library_device::load(const std::vector<double>& x, const point_context& at, system_load& into) {
@@ -124,7 +128,8 @@ void library_device::load(const std::vector<double>& x, const point_context& at,
             into.add_jacobian(targets_[k][e].row, targets_[k][e].column, values_[k][e]);
     if (dynamic) {
         for (std::size_t e = 0; e < targets_[KORVI_STAMP_DYNAMIC_VALUES].size(); ++e)
-            into.add_residual(targets_[KORVI_STAMP_DYNAMIC_VALUES][e].row, (charges[e] - previous_charges_[e]) / at.step);
+            into.add_residual(targets_[KORVI_STAMP_DYNAMIC_VALUES][e].row,
+                              (charges[e] - previous_charges_[e]) / at.step);
         for (uint32_t k : {KORVI_STAMP_DYNAMIC_UNKNOWN_DERIVATIVES, KORVI_STAMP_DYNAMIC_NODE_DERIVATIVES})
             for (std::size_t e = 0; e < targets_[k].size(); ++e)
                 into.add_jacobian(targets_[k][e].row, targets_[k][e].column, values_[k][e] / at.step);

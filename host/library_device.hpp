@@ -33,7 +33,9 @@ public:
     void accept(const std::vector<double>& solution, const point_context& at) override;
 
     // Outputs of the k-th requested member (in traversal order) at the last accepted point.
-    const double* outputs(uint32_t requested) const { return outputs_.data() + requested * batch_.topology().num_outputs; }
+    const double* outputs(uint32_t requested) const {
+        return outputs_.data() + requested * batch_.topology().num_outputs;
+    }
 
 private:
     struct target {

@@ -67,8 +67,14 @@ public:
     void accept(const std::vector<double>& solution, const point_context& at) const;
 
 private:
-    struct conductance { std::size_t a, b; double g; };
-    struct source { std::size_t plus, minus, branch; std::function<double(const point_context&)> value; };
+    struct conductance {
+        std::size_t a, b;
+        double g;
+    };
+    struct source {
+        std::size_t plus, minus, branch;
+        std::function<double(const point_context&)> value;
+    };
 
     std::vector<std::string> names_{"0"};
     std::vector<bool> current_{false};

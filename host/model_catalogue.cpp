@@ -1,8 +1,8 @@
 #include "model_catalogue.hpp"
 
 #include <algorithm>
-#include <cfloat>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <iomanip>
 
@@ -63,7 +63,10 @@ model_entry describe_model(const korvi_library& library, const std::string& name
         parameter_entry row{p.name, "real", "", parameter_meaning(model, p.name)};
         switch (p.type) {
             case parameter_reading::kind::real: row.default_value = shortest(real_values[k].real); break;
-            case parameter_reading::kind::text: row.kind = "text"; row.default_value = "\"" + p.text + "\""; break;
+            case parameter_reading::kind::text:
+                row.kind = "text";
+                row.default_value = "\"" + p.text + "\"";
+                break;
             case parameter_reading::kind::vector:
                 row.kind = "vector";
                 row.default_value = vector_text(p.elements);

@@ -7,7 +7,8 @@ std::vector<uint32_t> read_range(const uint32_t* begin, const uint32_t* end, std
                                  const std::string& what) {
     std::size_t length = begin ? static_cast<std::size_t>(end - begin) : 0;
     if (length != expected)
-        throw library_error(what + " holds " + std::to_string(length) + " values, " + std::to_string(expected) + " expected");
+        throw library_error(what + " holds " + std::to_string(length) + " values, " + std::to_string(expected) +
+                            " expected");
     return begin ? std::vector<uint32_t>(begin, end) : std::vector<uint32_t>{};
 }
 
@@ -29,9 +30,11 @@ stamp_layout read_stamp(const korvi_library& library, void* stamp, uint32_t k, c
     layout.entries = h.num_entries(stamp);
     layout.width = h.num_columns(stamp);
     layout.groups = read_range(h.groups_begin(stamp), h.groups_end(stamp), h.num_groups(stamp), what + " groups");
-    layout.row_starts = read_range(h.row_starts_begin(stamp), h.row_starts_end(stamp), layout.rows + 1, what + " row starts");
+    layout.row_starts =
+        read_range(h.row_starts_begin(stamp), h.row_starts_end(stamp), layout.rows + 1, what + " row starts");
     layout.columns = read_range(h.columns_begin(stamp), h.columns_end(stamp), layout.entries, what + " columns");
-    if (layout.row_starts.back() != layout.entries) throw library_error(what + ": last row start is not the entry count");
+    if (layout.row_starts.back() != layout.entries)
+        throw library_error(what + ": last row start is not the entry count");
     // Rows are the equations of the internal unknowns.
     if (layout.entries > 0 && layout.rows > t.num_unknowns)
         throw library_error(what + " has more rows than the model has internal unknowns");

@@ -61,9 +61,9 @@ struct model_instance {
 struct probe {
     enum class kind { voltage, output };
     kind type = kind::voltage;
-    std::string label;            // as the results name it
-    std::string a, b;             // voltage: nodes, b is "0" for v(a)
-    std::string instance, output; // output: instance name and output name
+    std::string label;             // as the results name it
+    std::string a, b;              // voltage: nodes, b is "0" for v(a)
+    std::string instance, output;  // output: instance name and output name
     int line = 0;
 };
 

@@ -49,8 +49,8 @@ std::vector<token> tokenize(const logical_line& line) {
             ++i;
         } else {
             std::size_t start = i;
-            while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && !is_symbol(s[i]) &&
-                   s[i] != '"' && s[i] != ';')
+            while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && !is_symbol(s[i]) && s[i] != '"' &&
+                   s[i] != ';')
                 ++i;
             tokens.push_back({token::kind::word, s.substr(start, i - start)});
         }
@@ -116,7 +116,8 @@ public:
     }
     void symbol(const char* s) {
         const token& t = take(std::string("'") + s + "'");
-        if (t.type != token::kind::symbol || t.value != s) fail(std::string("expected '") + s + "', found '" + t.value + "'");
+        if (t.type != token::kind::symbol || t.value != s)
+            fail(std::string("expected '") + s + "', found '" + t.value + "'");
     }
     double number(const std::string& what) {
         std::string w = word(what);
@@ -159,12 +160,16 @@ resistor parse_resistor(line_reader& r, const std::string& name) {
 }
 
 voltage_source parse_voltage_source(line_reader& r, const std::string& name) {
-    voltage_source element{name, canonical_node(r.word("positive node")), canonical_node(r.word("negative node")), {}, r.line()};
+    voltage_source element{
+        name, canonical_node(r.word("positive node")), canonical_node(r.word("negative node")), {}, r.line()};
     std::string kind_word = lower(r.word("a source value"));
     static const std::vector<std::pair<std::string, source_waveform::shape>> functions = {
-        {"sin", source_waveform::shape::sin}, {"saw", source_waveform::shape::saw},
-        {"tri", source_waveform::shape::tri}, {"pwl", source_waveform::shape::pwl}};
-    auto function = std::find_if(functions.begin(), functions.end(), [&](const auto& f) { return f.first == kind_word; });
+        {"sin", source_waveform::shape::sin},
+        {"saw", source_waveform::shape::saw},
+        {"tri", source_waveform::shape::tri},
+        {"pwl", source_waveform::shape::pwl}};
+    auto function =
+        std::find_if(functions.begin(), functions.end(), [&](const auto& f) { return f.first == kind_word; });
     if (function != functions.end()) {
         element.wave.kind = function->second;
         r.symbol("(");
@@ -234,7 +239,8 @@ probe parse_probe(line_reader& r) {
         item.label = w;
         return item;
     }
-    if (lower(w) != "v" || !r.next_is_symbol("(")) r.fail("expected v(node), v(node,node) or instance:output, found '" + w + "'");
+    if (lower(w) != "v" || !r.next_is_symbol("("))
+        r.fail("expected v(node), v(node,node) or instance:output, found '" + w + "'");
     r.symbol("(");
     item.a = canonical_node(r.word("a node"));
     if (r.next_is_symbol(",")) r.symbol(",");
@@ -262,7 +268,8 @@ void parse_command(line_reader& r, const std::string& command, netlist& result) 
         r.expect_end();
         result.op_line = r.line();
     } else if (command == ".print" || command == ".save") {
-        if (r.next_is_word() && (lower(r.peek()->value) == "tran" || lower(r.peek()->value) == "op")) r.word("analysis");
+        if (r.next_is_word() && (lower(r.peek()->value) == "tran" || lower(r.peek()->value) == "op"))
+            r.word("analysis");
         if (r.done()) r.fail(command + " names nothing");
         while (!r.done()) result.probes.push_back(parse_probe(r));
     } else {

@@ -2,9 +2,8 @@
 
 #include <bit>
 #include <fstream>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "iq_timing.hpp"
 #include "parameter_json.hpp"
@@ -43,9 +42,8 @@ nlohmann::json metadata(const committed_instance& owner, const vsiq_source& sour
         {"korvi:parameters", parameter_json(*owner.batch, owner.id)},
     };
     nlohmann::json capture = {{"core:sample_start", 0}, {"core:frequency", source.real("fc", 0.0)}};
-    return {{"global", global},
-            {"captures", nlohmann::json::array({capture})},
-            {"annotations", nlohmann::json::array()}};
+    return {
+        {"global", global}, {"captures", nlohmann::json::array({capture})}, {"annotations", nlohmann::json::array()}};
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "analyses.hpp"
 #include "circuit.hpp"
 #include "elaboration.hpp"
-#include "korvi_library.hpp"
 #include "iq_timing.hpp"
+#include "korvi_library.hpp"
 #include "parameter_json.hpp"
 #include "plot_figures.hpp"
 #include "run_warnings.hpp"
@@ -47,8 +47,10 @@ std::string read_file(const std::string& path) {
 column_list printed_columns(const netlist& nets, const circuit& c) {
     column_list columns;
     for (const probe& p : nets.probes) {
-        if (p.type == probe::kind::voltage) columns.emplace_back(p.label, c.voltage(p.a, p.b, p.line));
-        else columns.emplace_back(p.label, c.output(p.instance, p.output));
+        if (p.type == probe::kind::voltage)
+            columns.emplace_back(p.label, c.voltage(p.a, p.b, p.line));
+        else
+            columns.emplace_back(p.label, c.output(p.instance, p.output));
     }
     if (nets.probes.empty()) {
         for (const std::string& n : c.node_names()) columns.emplace_back("v(" + n + ")", c.voltage(n, "0", 0));
@@ -58,9 +60,9 @@ column_list printed_columns(const netlist& nets, const circuit& c) {
 
 // What a pulse-width modulator's figure and report show: its carrier, six gates, three phase
 // references and bus as terminal pairs, and its switching thresholds and sector as outputs.
-const char* const pwm_voltages[][3] = {{"carrier", "vtrp", "vtrm"}, {"g1", "t1", "t1n"}, {"g2", "t2", "t2n"},
-                                       {"g3", "t3", "t3n"},         {"g4", "t4", "t4n"}, {"g5", "t5", "t5n"},
-                                       {"g6", "t6", "t6n"},         {"va", "vap", "vam"}, {"vb", "vbp", "vbm"},
+const char* const pwm_voltages[][3] = {{"carrier", "vtrp", "vtrm"}, {"g1", "t1", "t1n"},    {"g2", "t2", "t2n"},
+                                       {"g3", "t3", "t3n"},         {"g4", "t4", "t4n"},    {"g5", "t5", "t5n"},
+                                       {"g6", "t6", "t6n"},         {"va", "vap", "vam"},   {"vb", "vbp", "vbm"},
                                        {"vc", "vcp", "vcm"},        {"vdc", "vdcp", "vdcm"}};
 const char* const pwm_outputs[] = {"t1_internq", "t2_internq", "t3_internq", "t4_internq",
                                    "t5_internq", "t6_internq", "sector_out"};
@@ -73,7 +75,8 @@ bool draws_pwm(const committed_instance& i) {
     const model_topology& t = i.batch->topology();
     for (const auto& v : pwm_voltages)
         if (!contains(t.node_names, v[1]) || !contains(t.node_names, v[2])) return false;
-    return std::all_of(std::begin(pwm_outputs), std::end(pwm_outputs), [&](const char* o) { return contains(t.output_names, o); });
+    return std::all_of(std::begin(pwm_outputs), std::end(pwm_outputs),
+                       [&](const char* o) { return contains(t.output_names, o); });
 }
 
 column_list pwm_columns(const committed_instance& i, const circuit& c) {
@@ -83,7 +86,8 @@ column_list pwm_columns(const committed_instance& i, const circuit& c) {
         return i.element->nodes[static_cast<std::size_t>(index)];
     };
     column_list columns;
-    for (const auto& v : pwm_voltages) columns.emplace_back(v[0], c.voltage(node_of(v[1]), node_of(v[2]), i.element->line));
+    for (const auto& v : pwm_voltages)
+        columns.emplace_back(v[0], c.voltage(node_of(v[1]), node_of(v[2]), i.element->line));
     for (const char* o : pwm_outputs) columns.emplace_back(o, c.output(i.element->name, o));
     return columns;
 }

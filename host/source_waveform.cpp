@@ -59,10 +59,8 @@ double source_waveform::at(double t) const {
 std::string waveform_problem(const source_waveform& wave) {
     std::size_t n = wave.args.size();
     switch (wave.kind) {
-        case source_waveform::shape::dc:
-            return n == 1 ? "" : "a dc source takes one value";
-        case source_waveform::shape::sin:
-            return (n >= 3 && n <= 6) ? "" : "sin takes VO VA FREQ [TD [THETA [PHASE]]]";
+        case source_waveform::shape::dc: return n == 1 ? "" : "a dc source takes one value";
+        case source_waveform::shape::sin: return (n >= 3 && n <= 6) ? "" : "sin takes VO VA FREQ [TD [THETA [PHASE]]]";
         case source_waveform::shape::saw:
         case source_waveform::shape::tri:
             if (n != 3) return "saw and tri take V1 V2 FREQ";

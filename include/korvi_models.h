@@ -9,6 +9,8 @@
  * returns. KORVI_NONE (0xFFFFFFFF) is the "nothing" answer of look-ups and commits. */
 #ifndef KORVI_MODELS_H
 #define KORVI_MODELS_H
+/* Every table is aligned by hand so that a type reads down its column. */
+/* clang-format off */
 
 #include <stdint.h>
 #include <stddef.h>
@@ -385,4 +387,5 @@ KORVI_STATIC_ASSERT(offsetof(korvi_evaluation_frame, point_count) == 112, "point
 }
 #endif
 
+/* clang-format on */
 #endif

@@ -23,7 +23,6 @@ using korvi_test::hook_table;
 using korvi_test::in_process_hooks;
 using svpwm_batch = korvi::device_batch<korvi::svpwm>;
 
-
 void* handle(svpwm_batch& batch) { return static_cast<korvi::device_batch_base*>(&batch); }
 
 // n instances, all with the same record (one run) or each with its own.
@@ -55,9 +54,15 @@ void commit_and_break_down(benchmark::State& state, bool distinct) {
         benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(commit_and_break_down, identical, false)
-    ->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oNLogN)->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(commit_and_break_down, distinct, true)
-    ->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oNLogN)->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMillisecond);
 
 void per_member(benchmark::State& state, double members) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * members));
@@ -74,9 +79,10 @@ std::vector<korvi_test::svpwm_member> random_members(uint32_t n, uint64_t seed) 
     for (uint32_t m = 0; m < n; ++m) {
         const double angle = 6.283185307179586 * unit(random);
         const double amplitude = 1.2 * unit(random);
-        korvi_test::svpwm_member member = korvi_test::svpwm_inputs(
-            amplitude * std::cos(angle), amplitude * std::cos(angle - 2.0943951), amplitude * std::cos(angle + 2.0943951),
-            1.5 + unit(random), unit(random), 0.5 + unit(random), unit(random) - 0.5);
+        korvi_test::svpwm_member member =
+            korvi_test::svpwm_inputs(amplitude * std::cos(angle), amplitude * std::cos(angle - 2.0943951),
+                                     amplitude * std::cos(angle + 2.0943951), 1.5 + unit(random), unit(random),
+                                     0.5 + unit(random), unit(random) - 0.5);
         for (uint32_t k = 0; k < 12; ++k) member.v[8 + k] = unit(random) - 0.5;
         members.push_back(member);
     }
@@ -120,12 +126,12 @@ void plain_law(const double* x, double vout_mag, double pwm_freq, double dead_ti
         theta = -1.570796325;
     }
     const double phi = (theta * 0.15915482422145438) * 360.0;
-    const double n = phi > 0.0 && phi <= 60.0       ? 1.0
-                     : phi > 60.0 && phi <= 120.0   ? 2.0
-                     : phi > 120.0 && phi <= 180.0  ? 3.0
+    const double n = phi > 0.0 && phi <= 60.0        ? 1.0
+                     : phi > 60.0 && phi <= 120.0    ? 2.0
+                     : phi > 120.0 && phi <= 180.0   ? 3.0
                      : phi > -180.0 && phi <= -120.0 ? 4.0
-                     : phi > -120.0 && phi <= -60.0 ? 5.0
-                                                    : 6.0;
+                     : phi > -120.0 && phi <= -60.0  ? 5.0
+                                                     : 6.0;
     const double ts = 1.0 / pwm_freq;
     const double mag = ((magnitude * (1.0 / vdc)) * r3) * ts;
     const double ta = mag * korvi::portable_sin(n * half_turn / 3.0 - theta);
@@ -211,8 +217,8 @@ void multi_point_routine(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n * points);
-    state.counters["per_member_point"] = benchmark::Counter(
-        n * points, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_member_point"] =
+        benchmark::Counter(n * points, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(multi_point_routine)->RangeMultiplier(10)->Range(1, 1000);
 
@@ -247,10 +253,16 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"svpwm full routine / plain loop, 1000 members", "full_routine/1000", {"plain_loop/1000"}, 1.05},
          {"svpwm full routine / plain loop, 100000 members", "full_routine/100000", {"plain_loop/100000"}, 1.05},
-         {"multi-point per member-point, 10 x 64 / single-point per member, 640", "multi_point_routine/10",
-          {"full_routine/640"}, 1.0},
-         {"multi-point per member-point, 1000 x 64 / single-point per member, 64000", "multi_point_routine/1000",
-          {"full_routine/64000"}, 1.0},
-         {"distinct commit + break-down per commit, 100000 / 1000", "commit_and_break_down/distinct/100000",
-          {"commit_and_break_down/distinct/1000"}, 1.3}});
+         {"multi-point per member-point, 10 x 64 / single-point per member, 640",
+          "multi_point_routine/10",
+          {"full_routine/640"},
+          1.0},
+         {"multi-point per member-point, 1000 x 64 / single-point per member, 64000",
+          "multi_point_routine/1000",
+          {"full_routine/64000"},
+          1.0},
+         {"distinct commit + break-down per commit, 100000 / 1000",
+          "commit_and_break_down/distinct/100000",
+          {"commit_and_break_down/distinct/1000"},
+          1.3}});
 }

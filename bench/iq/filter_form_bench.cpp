@@ -59,10 +59,7 @@ void longest_pulse_psk(benchmark::State& state) {
 
 BENCHMARK(direct_form)->RangeMultiplier(2)->Range(128, 4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(fft_form)->RangeMultiplier(2)->Range(128, 4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(longest_pulse_psk)
-    ->ArgsProduct({{10000, 100000, 600000}, {0, 1}})
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+BENCHMARK(longest_pulse_psk)->ArgsProduct({{10000, 100000, 600000}, {0, 1}})->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace korvi::iq::bench

@@ -55,11 +55,15 @@ void cpm_pipeline(benchmark::State& state, const filter_setup& setup) {
     });
 }
 
-#define KORVI_PIPELINE(model)                                                                                 \
-    BENCHMARK_CAPTURE(model##_pipeline, defaults, defaults)                                                   \
-        ->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);                           \
-    BENCHMARK_CAPTURE(model##_pipeline, taps_49_upfactor_8, taps_49_upfactor_8)                               \
-        ->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)
+#define KORVI_PIPELINE(model)                                                   \
+    BENCHMARK_CAPTURE(model##_pipeline, defaults, defaults)                     \
+        ->RangeMultiplier(10)                                                   \
+        ->Range(1000, 1000000)                                                  \
+        ->Unit(benchmark::kMillisecond);                                        \
+    BENCHMARK_CAPTURE(model##_pipeline, taps_49_upfactor_8, taps_49_upfactor_8) \
+        ->RangeMultiplier(10)                                                   \
+        ->Range(1000, 1000000)                                                  \
+        ->Unit(benchmark::kMillisecond)
 KORVI_PIPELINE(psk);
 KORVI_PIPELINE(qam);
 KORVI_PIPELINE(cpm);

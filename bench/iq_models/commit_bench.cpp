@@ -80,20 +80,26 @@ void cpm_threaded(benchmark::State& state, const settings& p) {
     commit<korvi::cpm_iq_source>(state, p, false, host_threads);
 }
 
-#define KORVI_IN_PLACE(model)                                                                                 \
-    BENCHMARK_CAPTURE(model##_in_place, defaults, defaults)                                                   \
-        ->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);                           \
-    BENCHMARK_CAPTURE(model##_in_place, taps_49_upfactor_8, taps_49_upfactor_8)                               \
-        ->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)
+#define KORVI_IN_PLACE(model)                                                   \
+    BENCHMARK_CAPTURE(model##_in_place, defaults, defaults)                     \
+        ->RangeMultiplier(10)                                                   \
+        ->Range(1000, 1000000)                                                  \
+        ->Unit(benchmark::kMillisecond);                                        \
+    BENCHMARK_CAPTURE(model##_in_place, taps_49_upfactor_8, taps_49_upfactor_8) \
+        ->RangeMultiplier(10)                                                   \
+        ->Range(1000, 1000000)                                                  \
+        ->Unit(benchmark::kMillisecond)
 KORVI_IN_PLACE(psk);
 KORVI_IN_PLACE(qam);
 KORVI_IN_PLACE(cpm);
 
 // The same in-place commits with the host announcing host_threads threads.
-#define KORVI_THREADED(model)                                                                                 \
+#define KORVI_THREADED(model)                                                                                          \
     BENCHMARK_CAPTURE(model##_threaded, defaults, defaults)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond); \
     BENCHMARK_CAPTURE(model##_threaded, taps_49_upfactor_8, taps_49_upfactor_8)                                        \
-        ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+        ->Arg(100000)                                                                                                  \
+        ->Arg(1000000)                                                                                                 \
+        ->Unit(benchmark::kMillisecond)
 KORVI_THREADED(psk);
 KORVI_THREADED(qam);
 KORVI_THREADED(cpm);
@@ -152,8 +158,7 @@ std::vector<korvi_bench::ratio> goals() {
                 const std::string threaded = std::string(model) + "_threaded/" + config + "/" + symbols;
                 const std::string single = std::string(model) + "_in_place/" + config + "/" + symbols;
                 if (std::string(model) == "cpm") {
-                    ratios.push_back({threaded + " / (allocate-and-touch + sincos)", threaded,
-                                      {bound, "sincos"}, 2.0});
+                    ratios.push_back({threaded + " / (allocate-and-touch + sincos)", threaded, {bound, "sincos"}, 2.0});
                 } else {
                     ratios.push_back({threaded + " / allocate-and-touch", threaded, {bound}, 1.3});
                 }

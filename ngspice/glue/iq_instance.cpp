@@ -51,10 +51,14 @@ void set_real(void* handle, const char* name, double value) {
     korvi_iq_instance* self = owner_of(handle);
     if (!self || !name) return;
     iq_playback& p = self->playback;
-    if (std::strcmp(name, "fc") == 0) p.fc = value;
-    else if (std::strcmp(name, "td") == 0) p.td = value;
-    else if (std::strcmp(name, "V0") == 0) p.v0 = value;
-    else if (std::strcmp(name, "V") == 0) p.v = value;
+    if (std::strcmp(name, "fc") == 0)
+        p.fc = value;
+    else if (std::strcmp(name, "td") == 0)
+        p.td = value;
+    else if (std::strcmp(name, "V0") == 0)
+        p.v0 = value;
+    else if (std::strcmp(name, "V") == 0)
+        p.v = value;
 }
 
 void set_text(void*, const char*, const char*) {}
@@ -123,8 +127,8 @@ extern "C" korvi_iq_instance* korvi_iq_commit(const char* instance, const char* 
         }
         std::string model_name = model ? model : "";
         if (model_name != "psk_iq_source" && model_name != "qam_iq_source" && model_name != "cpm_iq_source") {
-            *problem = refusal_text("model must be psk_iq_source, qam_iq_source or cpm_iq_source, not \"" +
-                                    model_name + "\"");
+            *problem =
+                refusal_text("model must be psk_iq_source, qam_iq_source or cpm_iq_source, not \"" + model_name + "\"");
             return nullptr;
         }
         owned_batch batch(*library, library->get_device_batch(model_name.c_str()));

@@ -47,8 +47,10 @@ void sink(uint32_t category, uint32_t severity, const char* text, const void* ke
         std::string name = category >= first_category && category - first_category < s.categories.size()
                                ? s.categories[category - first_category]
                                : "library";
-        line = std::string(severity >= error ? "error" : severity >= warning ? "warning" : "info") + ": [" + name +
-               "] " + (text ? text : "");
+        line = std::string(severity >= error     ? "error"
+                           : severity >= warning ? "warning"
+                                                 : "info") +
+               ": [" + name + "] " + (text ? text : "");
         bool fatal = severity >= error || (key && std::strcmp(static_cast<const char*>(key), missing_bit_file) == 0);
         if (s.in_commit && fatal && s.rejection.empty()) s.rejection = text ? text : "";
     }

@@ -22,7 +22,9 @@ TEST(IqPlayback, BasebandInterpolatesHoldsAndStartsAtOffset) {
     iq_playback p = three_samples();
     p.v0 = 0.25;
     p.td = 1e-6;
-    struct row { double t, expected; };
+    struct row {
+        double t, expected;
+    };
     for (row r : {row{0.5e-6, 0.25}, row{1e-6, 1.25}, row{1.5e-6, 0.25}, row{2.5e-6, 0.25 - 0.25}, row{9e-6, 0.75}})
         EXPECT_NEAR(p.value(r.t), r.expected, 1e-12) << "t = " << r.t;
     p.v = 2.0;

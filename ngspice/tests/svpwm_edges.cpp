@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     }
     double value[8];
     for (int k = 0; k < 8; ++k) value[k] = std::strtod(argv[k + 1], nullptr);
-    korvi_parameter parameters[3] = {{"vout_mag", nullptr, value[0]}, {"pwm_freq", nullptr, value[1]},
-                                     {"dead_time_igbt", nullptr, value[2]}};
+    korvi_parameter parameters[3] = {
+        {"vout_mag", nullptr, value[0]}, {"pwm_freq", nullptr, value[1]}, {"dead_time_igbt", nullptr, value[2]}};
     const char* problem = "";
     korvi_svpwm_instance* pwm = korvi_svpwm_commit("edges", parameters, 3, &problem);
     if (!pwm) {
@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
         auto after = gates_at(t1);
         for (int k = 0; k < KORVI_SVPWM_GATES; ++k) {
             if (after[k] == before[k]) continue;
-            korvi_ngspice::edge_bracket e = korvi_ngspice::bracket_change(
-                t0, t1, 0.0, [&](double t) { return gates_at(t)[k] == before[k]; });
+            korvi_ngspice::edge_bracket e =
+                korvi_ngspice::bracket_change(t0, t1, 0.0, [&](double t) { return gates_at(t)[k] == before[k]; });
             std::printf("%d,%.17g,%.17g\n", k + 1, e.after, after[k]);
         }
         before = after;

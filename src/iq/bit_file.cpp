@@ -36,9 +36,7 @@ std::string read_failure(const std::string& bitfile) {
     return refusal(bitfile, std::string("cannot be read: ") + std::strerror(errno));
 }
 
-bool is_separator(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 }  // namespace
 
@@ -57,8 +55,8 @@ std::optional<std::string> load_bit_text(const std::string& bitfile, std::string
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) return read_failure(bitfile);
     if (!S_ISREG(status.st_mode)) return refusal(bitfile, "is not a regular file");
-    const std::string limit_text = "is larger than the " + std::to_string(byte_limit) +
-                                   " bytes the TRAN stop time can use";
+    const std::string limit_text =
+        "is larger than the " + std::to_string(byte_limit) + " bytes the TRAN stop time can use";
     if (static_cast<std::uint64_t>(status.st_size) > byte_limit) return refusal(bitfile, limit_text);
 
     // One byte past the limit tells a file that grew since fstat.

@@ -23,7 +23,8 @@ const char* longer_text(bit_origin origin) {
 decoded_bits decode_bit_text(std::string_view text, std::int32_t bits_per_symbol, std::int32_t symbol_count,
                              bit_origin origin, bit_source_diagnostics& diagnostics) {
     assert(bits_per_symbol > 0);
-    const std::size_t needed = static_cast<std::size_t>(std::max(symbol_count, 0)) * static_cast<std::size_t>(bits_per_symbol);
+    const std::size_t needed =
+        static_cast<std::size_t>(std::max(symbol_count, 0)) * static_cast<std::size_t>(bits_per_symbol);
     const std::size_t available = text.empty() ? 0 : text.size() - 1;
 
     decoded_bits result;

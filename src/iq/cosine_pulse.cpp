@@ -22,7 +22,8 @@ design_error design_cosine_pulse(std::vector<double>& taps, double symbol_rate, 
     const double arch_length = length.symbols * symbol_period;
     taps.assign(static_cast<std::size_t>(tap_count), 0.0);
     for (std::int32_t n = 0; n < tap_count; ++n) {
-        taps[n] = (1.0 - portable_cos(truncated_two_pi * n * sample_period / arch_length)) / (2.0 * length.symbols * symbol_period);
+        taps[n] = (1.0 - portable_cos(truncated_two_pi * n * sample_period / arch_length)) /
+                  (2.0 * length.symbols * symbol_period);
     }
     return std::nullopt;
 }

@@ -38,8 +38,9 @@ iq_waveform assemble_cpm_waveform(std::span<const double> amplitudes, std::span<
         }
     };
     if (threads <= 1 || samples < side_by_side_samples) {
-        append_in_chunks(waveform.i_samples, samples,
-                         [&turn](std::span<double> chunk, std::size_t first) { turn(chunk.data(), first, chunk.size()); });
+        append_in_chunks(waveform.i_samples, samples, [&turn](std::span<double> chunk, std::size_t first) {
+            turn(chunk.data(), first, chunk.size());
+        });
         build_time_grid(waveform);
         return waveform;
     }

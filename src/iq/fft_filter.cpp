@@ -30,7 +30,8 @@ std::size_t fft_filter_block_length(std::size_t tap_count, std::size_t signal_le
     if (signal_length == 0) return 0;
     const std::size_t taps = std::max<std::size_t>(taps_used(tap_count, signal_length), 1);
     // A signal that one transform covers whole needs no longer transform.
-    return std::min(power_of_two_at_least(block_length_per_tap * taps), power_of_two_at_least(signal_length + taps - 1));
+    return std::min(power_of_two_at_least(block_length_per_tap * taps),
+                    power_of_two_at_least(signal_length + taps - 1));
 }
 
 std::uint64_t fft_filter_bytes(std::size_t tap_count, std::size_t signal_length) {

@@ -12,7 +12,7 @@ std::size_t taps_per_output(std::size_t tap_count, upsampling_method method, std
 
 filter_form choose_filter_form(std::size_t tap_count, upsampling_method method, std::int32_t upsampling_period) {
     return taps_per_output(tap_count, method, upsampling_period) > fft_filter_threshold ? filter_form::fft
-                                                                                         : filter_form::direct;
+                                                                                        : filter_form::direct;
 }
 
 }  // namespace korvi::iq

@@ -16,7 +16,7 @@ namespace korvi::iq {
 // threads, with the same result. Preconditions (checked by validation): upfactor a whole number ≥ 1,
 // 0 ≤ symFrac ≤ 1, finite taps; the loops stay within the symbols even when they are violated.
 iq_waveform assemble_linear_waveform(const iq_symbols& symbols, std::span<const double> taps,
-                                     const waveform_timing& timing, upsampling_method method,
-                                     double symbol_fraction, int threads = 1);
+                                     const waveform_timing& timing, upsampling_method method, double symbol_fraction,
+                                     int threads = 1);
 
 }  // namespace korvi::iq

@@ -9,7 +9,8 @@ namespace korvi::iq {
 
 radix2_fft::radix2_fft(std::size_t length) : length_(length), twiddles_(length / 2) {
     for (std::size_t k = 0; k < twiddles_.size(); ++k) {
-        const sine_cosine w = portable_sincos(-2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(length));
+        const sine_cosine w =
+            portable_sincos(-2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(length));
         twiddles_[k] = {w.cos, w.sin};
     }
 }

@@ -8,9 +8,7 @@
 
 namespace korvi::iq {
 
-std::time_t current_calendar_time() {
-    return std::time(nullptr);
-}
+std::time_t current_calendar_time() { return std::time(nullptr); }
 
 std::vector<std::uint32_t> draw_symbols(double& seed, double alphabet_size, std::int32_t symbol_count,
                                         const calendar_clock& clock) {
@@ -24,14 +22,13 @@ std::vector<std::uint32_t> draw_symbols(double& seed, double alphabet_size, std:
     // value mod M without a division: the fraction value / M, held in 64 bits, times M gives the
     // remainder in its integer part, exactly for every 32-bit value and modulus.
     const std::uint64_t inverse = std::numeric_limits<std::uint64_t>::max() / modulus + 1;
-    append_in_chunks(symbols, static_cast<std::size_t>(std::max(symbol_count, 0)),
-                     [&](std::span<std::uint32_t> chunk, std::size_t) {
-                         for (std::uint32_t& symbol : chunk) {
-                             const std::uint64_t fraction = inverse * random.next();
-                             symbol = static_cast<std::uint32_t>(
-                                 (static_cast<unsigned __int128>(fraction) * modulus) >> 64);
-                         }
-                     });
+    append_in_chunks(
+        symbols, static_cast<std::size_t>(std::max(symbol_count, 0)), [&](std::span<std::uint32_t> chunk, std::size_t) {
+            for (std::uint32_t& symbol : chunk) {
+                const std::uint64_t fraction = inverse * random.next();
+                symbol = static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * modulus) >> 64);
+            }
+        });
     return symbols;
 }
 

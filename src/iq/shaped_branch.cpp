@@ -28,8 +28,8 @@ void shape_branch(std::vector<double>& out, std::size_t length, std::span<const 
         return;
     }
     out.insert(out.end(), upsampled_start, 0.0);
-    (method == upsampling_method::hold ? upsample_hold : upsample_zero_stuff)(out, symbols.first(used),
-                                                                             timing.upsampling_period, upsampled_count);
+    (method == upsampling_method::hold ? upsample_hold : upsample_zero_stuff)(
+        out, symbols.first(used), timing.upsampling_period, upsampled_count);
     out.insert(out.end(), length - out.size(), 0.0);
     (by_fft ? fft_filter_in_place : fir_filter_in_place)(out, taps, gain);
 }

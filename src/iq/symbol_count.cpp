@@ -35,9 +35,10 @@ symbol_count count_symbols(double alphabet_size, double bit_rate, double stop_ti
     } else if (!fits_int32(symbols * k)) {
         result.error = too_many("bits", symbols * k, stop_time);
     } else if (!fits_int32(std::trunc((symbols + 1.0) * upfactor))) {
-        result.error = diagnostic{"transient stop time $1 s with upfactor $2 needs $3 samples, more than a 32-bit "
-                                  "count holds",
-                                  {stop_time, upfactor, std::trunc((symbols + 1.0) * upfactor)}};
+        result.error = diagnostic{
+            "transient stop time $1 s with upfactor $2 needs $3 samples, more than a 32-bit "
+            "count holds",
+            {stop_time, upfactor, std::trunc((symbols + 1.0) * upfactor)}};
     } else {
         result.symbol_count = static_cast<std::int32_t>(symbols);
     }

@@ -26,9 +26,8 @@ void upsample(std::vector<double>& out, std::span<const double> symbols, std::in
 
 void upsample_hold(std::vector<double>& out, std::span<const double> symbols, std::int32_t upsampling_period,
                    std::size_t count) {
-    upsample(out, symbols, upsampling_period, count, [&out](double value, std::size_t samples) {
-        out.insert(out.end(), samples, value);
-    });
+    upsample(out, symbols, upsampling_period, count,
+             [&out](double value, std::size_t samples) { out.insert(out.end(), samples, value); });
 }
 
 void upsample_zero_stuff(std::vector<double>& out, std::span<const double> symbols, std::int32_t upsampling_period,

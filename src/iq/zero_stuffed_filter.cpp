@@ -163,8 +163,7 @@ constexpr std::ptrdiff_t chunk_size = 512;
     const std::ptrdiff_t period = input.period();
     const std::ptrdiff_t top = index / period;
     const std::ptrdiff_t phase = index % period;
-    const std::ptrdiff_t whole_tops =
-        std::min({chunk_size / period, remaining / period, input.symbol_count() - top});
+    const std::ptrdiff_t whole_tops = std::min({chunk_size / period, remaining / period, input.symbol_count() - top});
     if (phase == 0 && whole_tops > 0 && input.full(top)) {
         std::ptrdiff_t k = 0;
         for (; k + 4 <= whole_tops; k += 4) input.full_outputs<4>(top + k, 0, period, gain, chunk + k * period);

@@ -85,8 +85,13 @@ struct no_diff_t_rhs_evaluation : evaluation_record {
 
 struct no_diff_t_evaluation : evaluation_record {
     explicit no_diff_t_evaluation(single_point_frame& f)
-        : flag(f.flag), values(f.stamp_cursor[0]), unknown_derivatives(f.stamp_cursor[2]),
-          node_derivatives(f.stamp_cursor[3]), sources(f.sources), solution(f.solution), outputs(f.outputs) {}
+        : flag(f.flag),
+          values(f.stamp_cursor[0]),
+          unknown_derivatives(f.stamp_cursor[2]),
+          node_derivatives(f.stamp_cursor[3]),
+          sources(f.sources),
+          solution(f.solution),
+          outputs(f.outputs) {}
     uint8_t flag;
     double*& values;
     double*& unknown_derivatives;
@@ -103,8 +108,12 @@ struct op_no_diff_t_evaluation : no_diff_t_evaluation {
 
 struct single_time_domain_rhs_evaluation : evaluation_record {
     explicit single_time_domain_rhs_evaluation(single_point_frame& f)
-        : flag(f.flag), values(f.stamp_cursor[0]), dynamic_values(f.stamp_cursor[1]), sources(f.sources),
-          solution(f.solution), outputs(f.outputs) {}
+        : flag(f.flag),
+          values(f.stamp_cursor[0]),
+          dynamic_values(f.stamp_cursor[1]),
+          sources(f.sources),
+          solution(f.solution),
+          outputs(f.outputs) {}
     uint8_t flag;
     double*& values;
     double*& dynamic_values;
@@ -115,10 +124,16 @@ struct single_time_domain_rhs_evaluation : evaluation_record {
 
 struct single_time_domain_evaluation : evaluation_record {
     explicit single_time_domain_evaluation(single_point_frame& f)
-        : flag(f.flag), values(f.stamp_cursor[0]), unknown_derivatives(f.stamp_cursor[2]),
-          node_derivatives(f.stamp_cursor[3]), dynamic_values(f.stamp_cursor[1]),
-          dynamic_unknown_derivatives(f.stamp_cursor[4]), dynamic_node_derivatives(f.stamp_cursor[5]),
-          sources(f.sources), solution(f.solution), outputs(f.outputs) {}
+        : flag(f.flag),
+          values(f.stamp_cursor[0]),
+          unknown_derivatives(f.stamp_cursor[2]),
+          node_derivatives(f.stamp_cursor[3]),
+          dynamic_values(f.stamp_cursor[1]),
+          dynamic_unknown_derivatives(f.stamp_cursor[4]),
+          dynamic_node_derivatives(f.stamp_cursor[5]),
+          sources(f.sources),
+          solution(f.solution),
+          outputs(f.outputs) {}
     uint8_t flag;
     double*& values;
     double*& unknown_derivatives;
@@ -138,10 +153,17 @@ struct pseudo_transient_evaluation : single_time_domain_evaluation, no_diff_t_ev
 
 struct multiple_time_domain_evaluation : evaluation_record {
     explicit multiple_time_domain_evaluation(multi_point_frame& f)
-        : flag(f.flag), values(f.stamp_cursor[0]), unknown_derivatives(f.stamp_cursor[2]),
-          node_derivatives(f.stamp_cursor[3]), dynamic_values(f.stamp_cursor[1]),
-          dynamic_unknown_derivatives(f.stamp_cursor[4]), dynamic_node_derivatives(f.stamp_cursor[5]),
-          sources(f.sources), solution(f.solution), outputs(f.outputs), point_count(f.point_count) {}
+        : flag(f.flag),
+          values(f.stamp_cursor[0]),
+          unknown_derivatives(f.stamp_cursor[2]),
+          node_derivatives(f.stamp_cursor[3]),
+          dynamic_values(f.stamp_cursor[1]),
+          dynamic_unknown_derivatives(f.stamp_cursor[4]),
+          dynamic_node_derivatives(f.stamp_cursor[5]),
+          sources(f.sources),
+          solution(f.solution),
+          outputs(f.outputs),
+          point_count(f.point_count) {}
     uint8_t flag;
     double**& values;
     double**& unknown_derivatives;
@@ -167,8 +189,12 @@ struct single_jn_evaluation : evaluation_record {
 
 struct multiple_jn_evaluation : evaluation_record {
     explicit multiple_jn_evaluation(multi_point_frame& f)
-        : flag(f.flag), jn_values(f.stamp_cursor[6]), sources(f.sources), solution(f.solution),
-          outputs(f.outputs), point_count(f.point_count) {}
+        : flag(f.flag),
+          jn_values(f.stamp_cursor[6]),
+          sources(f.sources),
+          solution(f.solution),
+          outputs(f.outputs),
+          point_count(f.point_count) {}
     uint8_t flag;
     double**& jn_values;
     const double* const* sources;

@@ -13,9 +13,10 @@ constexpr uint32_t max_per_thread_slots = 65536;
 void* host_interface::set_host_callback(uint32_t index, void* value) {
     if (index > KORVI_CB_LAST) return nullptr;
     switch (index) {
-        case KORVI_CB_NOT_STORED_22: case KORVI_CB_NOT_STORED_23: case KORVI_CB_NOT_STORED_24:
-        case KORVI_CB_NOT_STORED_32:
-            return nullptr;
+        case KORVI_CB_NOT_STORED_22:
+        case KORVI_CB_NOT_STORED_23:
+        case KORVI_CB_NOT_STORED_24:
+        case KORVI_CB_NOT_STORED_32: return nullptr;
         case KORVI_CB_PARENT_HANDLE: {
             void* previous = table_[index];
             table_[index] = value;
@@ -32,9 +33,7 @@ void* host_interface::set_host_callback(uint32_t index, void* value) {
             table_[index] = value;
             resize_per_thread_slots();
             return nullptr;
-        case KORVI_CB_VALUE_PAIR_INSTALL:
-            copy_value_pair();
-            return nullptr;
+        case KORVI_CB_VALUE_PAIR_INSTALL: copy_value_pair(); return nullptr;
         default:
             if (!the_error_manager().install(index, value)) table_[index] = value;
             return nullptr;

@@ -178,15 +178,11 @@ public:
     const char* equation_name(uint32_t i, uint32_t j) const override {
         return j < 2 ? name(table().equation_names[j], i, num_unknowns()) : nullptr;
     }
-    const char* tolerance_name(uint32_t i) const override {
-        return name(table().tolerance_names, i, num_unknowns());
-    }
+    const char* tolerance_name(uint32_t i) const override { return name(table().tolerance_names, i, num_unknowns()); }
     const char* node_name(uint32_t i) const override { return name(table().node_names, i, num_nodes()); }
     const char* name_kind3(uint32_t) const override { return nullptr; }
     const char* name_kind4(uint32_t) const override { return nullptr; }
-    const char* parameter_name(uint32_t i) const override {
-        return name(table().parameter_names, i, num_parameters());
-    }
+    const char* parameter_name(uint32_t i) const override { return name(table().parameter_names, i, num_parameters()); }
     const char* output_name(uint32_t i) const override { return name(table().output_names, i, num_outputs()); }
     const char* name_kind7(uint32_t) const override { return nullptr; }
 

@@ -43,8 +43,7 @@ TEST_F(HostCallbacks, SinkInstalledThroughOneBatchServesAnother) {
     EXPECT_EQ(library_hooks().set_bool(card_modifier, "one", true), -1);
     destroy(first);
     EXPECT_EQ(library_hooks().set_bool(card_modifier, "two", true), -1);
-    EXPECT_EQ(host.texts(),
-              (std::vector<std::string>{"parameter one not recognized", "parameter two not recognized"}));
+    EXPECT_EQ(host.texts(), (std::vector<std::string>{"parameter one not recognized", "parameter two not recognized"}));
     EXPECT_EQ(host.category_registrations,
               (std::vector<std::pair<std::string, uint32_t>>{{"models", 0}, {"svpwm", 100}}));
     EXPECT_NE(card, KORVI_NONE);

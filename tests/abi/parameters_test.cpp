@@ -11,8 +11,17 @@ namespace korvi_test {
 namespace {
 
 enum class side { card, instance };
-enum class op { set_real, set_integer, set_text, set_bool, set_vector_element, set_text_vector_element,
-                resize_vector, set_inherited, has_parameter };
+enum class op {
+    set_real,
+    set_integer,
+    set_text,
+    set_bool,
+    set_vector_element,
+    set_text_vector_element,
+    resize_vector,
+    set_inherited,
+    has_parameter
+};
 
 struct arguments {
     double real = 0;
@@ -32,9 +41,9 @@ struct modifier_case {
     std::vector<std::string> messages;  // "severity:text"
 };
 
-const char* const operation_names[] = {"set_real", "set_integer", "set_text", "set_bool", "set_vector_element",
-                                       "set_text_vector_element", "resize_vector", "set_inherited",
-                                       "has_parameter"};
+const char* const operation_names[] = {"set_real",      "set_integer",        "set_text",
+                                       "set_bool",      "set_vector_element", "set_text_vector_element",
+                                       "resize_vector", "set_inherited",      "has_parameter"};
 
 void PrintTo(const modifier_case& c, std::ostream* out) {
     *out << c.model << (c.where == side::card ? " card " : " instance ")
@@ -95,17 +104,37 @@ std::vector<modifier_case> common_cases(const char* model, const char* real_name
         {model, instance, op::set_integer, "nothing", {.integer = 1}, refused, {}},
         {model, instance, op::set_bool, "nothing", {.flag = true}, refused, {}},
         {model, instance, op::set_text, "nothing", {.text = "8"}, refused, {}},
-        {model, instance, op::set_text, real_name, {.text = "8"}, not_valid,
+        {model,
+         instance,
+         op::set_text,
+         real_name,
+         {.text = "8"},
+         not_valid,
          {"4:" + std::string(real_name) + "=8 not valid"}},
         {model, instance, op::set_vector_element, real_name, {.real = 1}, refused, {}},
         {model, instance, op::set_text_vector_element, real_name, {.text = "1"}, refused, {}},
         {model, instance, op::resize_vector, "M_", {.index = 2}, refused, {"3:positional parameter is not a vector."}},
-        {model, instance, op::resize_vector, "X_VALUE_", {.index = 2}, refused,
+        {model,
+         instance,
+         op::resize_vector,
+         "X_VALUE_",
+         {.index = 2},
+         refused,
          {"3:parameter X_VALUE_ is not a vector."}},
-        {model, instance, op::resize_vector, "value_", {.index = 2}, refused,
+        {model,
+         instance,
+         op::resize_vector,
+         "value_",
+         {.index = 2},
+         refused,
          {"3:positional parameter is not a vector."}},
         {model, instance, op::resize_vector, "", {.index = 2}, refused, {"3:parameter  is not a vector."}},
-        {model, instance, op::resize_vector, real_name, {.index = 2}, refused,
+        {model,
+         instance,
+         op::resize_vector,
+         real_name,
+         {.index = 2},
+         refused,
          {"3:parameter " + std::string(real_name) + " is not a vector."}},
         {model, instance, op::set_inherited, "base", {}, refused, {"4:inherited parameter type base not recognized"}},
         {model, instance, op::has_parameter, real_name, {}, 1, {}},
@@ -170,7 +199,12 @@ std::vector<modifier_case> iq_cases(const char* model) {
         {model, instance, op::set_vector_element, "noisevec", {.real = 2, .index = 7}, accepted, {}},
         {model, instance, op::set_text_vector_element, "noisevec", {.text = "1"}, refused, {}},
         {model, instance, op::resize_vector, "NOISEVEC", {.index = 3}, accepted, {}},
-        {model, instance, op::resize_vector, "bitfile", {.index = 3}, refused,
+        {model,
+         instance,
+         op::resize_vector,
+         "bitfile",
+         {.index = 3},
+         refused,
          {"3:parameter bitfile is not a vector."}},
         {model, instance, op::has_parameter, "noisevec", {}, 1, {}},
         {model, instance, op::has_parameter, "BitFile", {}, 1, {}},
@@ -178,8 +212,13 @@ std::vector<modifier_case> iq_cases(const char* model) {
         {model, card, op::set_real, "bitfile", {.real = 1}, ignored, {}},
         {model, card, op::set_vector_element, "noisevec", {.real = 1}, ignored, {}},
         {model, card, op::resize_vector, "noisevec", {.index = 3}, ignored, {}},
-        {model, instance, op::set_real, "freq_deviation", {.real = 1},
-         std::string(model) == "cpm_iq_source" ? accepted : refused, {}},
+        {model,
+         instance,
+         op::set_real,
+         "freq_deviation",
+         {.real = 1},
+         std::string(model) == "cpm_iq_source" ? accepted : refused,
+         {}},
     };
     cases.insert(cases.end(), own.begin(), own.end());
     return cases;
@@ -226,8 +265,8 @@ TEST_F(Parameters, SvpwmValuesReadBackThroughTheReader) {
 
     void* reader = library_hooks().read_instance(batch, &id);
     double out = -1;
-    for (const auto& [key, value] : std::vector<std::pair<const char*, double>>{
-             {"PWM_FREQ", 2500}, {"VOUT_MAG", 3}, {"DEAD_TIME_IGBT", 1}}) {
+    for (const auto& [key, value] :
+         std::vector<std::pair<const char*, double>>{{"PWM_FREQ", 2500}, {"VOUT_MAG", 3}, {"DEAD_TIME_IGBT", 1}}) {
         EXPECT_TRUE(library_hooks().get_real(reader, key, &out)) << key;
         EXPECT_EQ(out, value) << key;
     }
@@ -350,13 +389,28 @@ TEST_F(Dump, IqSourceLinesShowSixDigits) {
     ASSERT_NE(id, KORVI_NONE) << ::testing::PrintToString(host.texts());
     host.clear();
     EXPECT_EQ(library_hooks().dump_instance(batch, &id), 1u);
-    EXPECT_EQ(host.texts(0),
-              (std::vector<std::string>{"\nmodel parameters", "\ninstance parameters", "ALPHA = 0", "BT = 0.25",
-                                        "FB = 1.2288e+06", "FC = 1e+09", "FILTCHOICE = 1", "FREQ_DEVIATION = 307200",
-                                        "M = 4", "NOISEFILE = 1.79769e+308", "NORMALIZESCHEME = 1", "NTAPS = 31",
-                                        "ROLLOFF = 0.35", "SEED = 1.79769e+308", "TD = 0", "THETA = 0",
-                                        "TONE = 1.79769e+308", "UPCHOICE = 1", "UPFACTOR = 10",
-                                        "V = 1.79769e+308", "V0 = 0", "VA = 1.79769e+308"}));
+    EXPECT_EQ(host.texts(0), (std::vector<std::string>{"\nmodel parameters",
+                                                       "\ninstance parameters",
+                                                       "ALPHA = 0",
+                                                       "BT = 0.25",
+                                                       "FB = 1.2288e+06",
+                                                       "FC = 1e+09",
+                                                       "FILTCHOICE = 1",
+                                                       "FREQ_DEVIATION = 307200",
+                                                       "M = 4",
+                                                       "NOISEFILE = 1.79769e+308",
+                                                       "NORMALIZESCHEME = 1",
+                                                       "NTAPS = 31",
+                                                       "ROLLOFF = 0.35",
+                                                       "SEED = 1.79769e+308",
+                                                       "TD = 0",
+                                                       "THETA = 0",
+                                                       "TONE = 1.79769e+308",
+                                                       "UPCHOICE = 1",
+                                                       "UPFACTOR = 10",
+                                                       "V = 1.79769e+308",
+                                                       "V0 = 0",
+                                                       "VA = 1.79769e+308"}));
 }
 
 }  // namespace

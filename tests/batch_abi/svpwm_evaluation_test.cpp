@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "control_law.hpp"
 #include "support/library_batch.hpp"
 #include "support/svpwm_frames.hpp"
-#include "control_law.hpp"
 
 namespace korvi_test {
 namespace {
@@ -31,9 +31,9 @@ expected_member expected(const svpwm_member& m, const svpwm_run& run) {
         e.f[k] = r.gate[k] * m.lambda + (v[9 + 2 * k] - v[8 + 2 * k]);
         e.g[k] = r.gate[k];
     }
-    const double out[18] = {0.0,         m.time,       0.0,          r.threshold[0], r.threshold[2], r.threshold[4],
-                            r.alpha,     r.beta,       r.sector,     r.ta,           r.tb,           r.t0,
-                            r.mag,       r.angle_degrees, r.period,  r.threshold[1], r.threshold[3], r.threshold[5]};
+    const double out[18] = {0.0,     m.time,          0.0,      r.threshold[0], r.threshold[2], r.threshold[4],
+                            r.alpha, r.beta,          r.sector, r.ta,           r.tb,           r.t0,
+                            r.mag,   r.angle_degrees, r.period, r.threshold[1], r.threshold[3], r.threshold[5]};
     std::memcpy(e.out, out, sizeof out);
     return e;
 }
@@ -41,7 +41,8 @@ expected_member expected(const svpwm_member& m, const svpwm_run& run) {
 // Where each cursor ended (stamps 0 to 6, then the outputs) after one evaluation of `kind`.
 template <class Frame>
 void expect_moved(const Frame& frame, const std::vector<long>& moved, uint32_t kind) {
-    for (uint32_t k = 0; k < moved.size(); ++k) EXPECT_EQ(frame.moved(k), moved[k]) << "kind " << kind << " cursor " << k;
+    for (uint32_t k = 0; k < moved.size(); ++k)
+        EXPECT_EQ(frame.moved(k), moved[k]) << "kind " << kind << " cursor " << k;
 }
 
 const svpwm_run worked_parameters{15.0, 1000.0, 1e-6, 1};
@@ -60,8 +61,8 @@ protected:
         const uint32_t model = svpwm.batch.add_model();
         for (const auto& run : runs)
             for (uint32_t i = 0; i < run.count; ++i) {
-                svpwm.batch.add_instance(model, {{"vout_mag", run.vout_mag}, {"pwm_freq", run.pwm_freq},
-                                                 {"dead_time_igbt", run.dead_time}});
+                svpwm.batch.add_instance(
+                    model, {{"vout_mag", run.vout_mag}, {"pwm_freq", run.pwm_freq}, {"dead_time_igbt", run.dead_time}});
                 run_of.push_back(run);
             }
         svpwm.batch.break_down();
@@ -256,7 +257,7 @@ TEST_F(SvpwmEvaluation, OutputsOnlyForRequestedMembers) {
 
 TEST_F(SvpwmEvaluation, ChooserRanksTheKinds) {
     const hook_table& c = library_hooks();
-    const uint32_t cases[][3] = {{13, 14, 13}, {14, 13, 13}, {5, 4, 4}, {4, 5, 4},  {5, 7, 16},
+    const uint32_t cases[][3] = {{13, 14, 13}, {14, 13, 13}, {5, 4, 4}, {4, 5, 4},   {5, 7, 16},
                                  {14, 2, 2},   {0, 2, 0},    {2, 0, 2}, {7, 15, 16}, {6, 99, 6}};
     for (const auto& k : cases)
         EXPECT_EQ(c.preferred_evaluation_kind(svpwm.handle, k[0], k[1]), k[2]) << k[0] << "," << k[1];

@@ -29,7 +29,7 @@ struct stamp_range {
 };
 
 struct stamp_answers {
-    std::array<uint32_t, 4> counts;  // rows, entries, columns, groups
+    std::array<uint32_t, 4> counts;     // rows, entries, columns, groups
     std::array<stamp_range, 4> ranges;  // groups, row starts, columns, entry codes
     bool operator==(const stamp_answers&) const = default;
 };
@@ -42,8 +42,10 @@ stamp_answers read_stamp(void* stamp) {
         const uint32_t* begin = c.at<korvi_stamp_range_fn>(KORVI_HOOK_STAMP, 4 + 2 * i)(stamp);
         const uint32_t* end = c.at<korvi_stamp_range_fn>(KORVI_HOOK_STAMP, 5 + 2 * i)(stamp);
         answers.ranges[i].null = begin == nullptr;
-        if (begin != nullptr) answers.ranges[i].values.assign(begin, end);
-        else EXPECT_EQ(end, nullptr);
+        if (begin != nullptr)
+            answers.ranges[i].values.assign(begin, end);
+        else
+            EXPECT_EQ(end, nullptr);
     }
     return answers;
 }
@@ -84,17 +86,20 @@ topology_answers read_topology(void* t) {
     for (uint32_t j = 0; j < 2; ++j) {
         std::vector<std::string> list;
         for (uint32_t k = 0; k < unknowns; ++k)
-            list.push_back(text(topology_entry<korvi_topology_equation_name_fn>(KORVI_TOPOLOGY_EQUATION_NAME)(t, k, j)));
+            list.push_back(
+                text(topology_entry<korvi_topology_equation_name_fn>(KORVI_TOPOLOGY_EQUATION_NAME)(t, k, j)));
         a.names.push_back(list);
     }
     names(KORVI_TOPOLOGY_TOLERANCE_NAME, unknowns);
     names(KORVI_TOPOLOGY_NODE_NAME, nodes);
-    for (uint32_t entry : {KORVI_TOPOLOGY_NAME_KIND3, KORVI_TOPOLOGY_NAME_KIND4, KORVI_TOPOLOGY_NAME_KIND7}) names(entry, 1);
+    for (uint32_t entry : {KORVI_TOPOLOGY_NAME_KIND3, KORVI_TOPOLOGY_NAME_KIND4, KORVI_TOPOLOGY_NAME_KIND7})
+        names(entry, 1);
     names(KORVI_TOPOLOGY_PARAMETER_NAME, parameters);
     names(KORVI_TOPOLOGY_OUTPUT_NAME, outputs);
 
     const auto find = [&](uint32_t entry, const std::vector<std::string>& wanted) {
-        for (const auto& name : wanted) a.found.push_back(topology_entry<korvi_topology_find_fn>(entry)(t, name.c_str()));
+        for (const auto& name : wanted)
+            a.found.push_back(topology_entry<korvi_topology_find_fn>(entry)(t, name.c_str()));
         for (const char* miss : {"", "no such name"})
             a.found.push_back(topology_entry<korvi_topology_find_fn>(entry)(t, miss));
     };
@@ -102,7 +107,8 @@ topology_answers read_topology(void* t) {
     find(KORVI_TOPOLOGY_FIND_OUTPUT, a.names.back());
 
     for (uint32_t k = 0; k < unknowns; ++k) {
-        const uint32_t* pair = topology_entry<korvi_topology_unknown_terminals_fn>(KORVI_TOPOLOGY_UNKNOWN_TERMINALS)(t, k);
+        const uint32_t* pair =
+            topology_entry<korvi_topology_unknown_terminals_fn>(KORVI_TOPOLOGY_UNKNOWN_TERMINALS)(t, k);
         a.terminals.push_back(pair ? std::to_string(pair[0]) + "," + std::to_string(pair[1]) : null_text);
     }
     const auto stamp_at = topology_entry<korvi_topology_stamp_at_fn>(KORVI_TOPOLOGY_STAMP_AT);
@@ -156,13 +162,15 @@ TEST(SvpwmTopology, AnswersItsTablesExactly) {
         {"f1", "f2", "f3", "f4", "f5", "f6"},
         names(6, "undefined"),
         names(6, "vntol"),
-        {"vap", "vam", "vbp", "vbm", "vcp", "vcm", "vdcp", "vdcm", "t1", "t1n", "t2",
-         "t2n", "t3", "t3n", "t4", "t4n", "t5", "t5n", "t6", "t6n", "vtrp", "vtrm"},
-        {null_text}, {null_text}, {null_text},
+        {"vap", "vam", "vbp", "vbm", "vcp", "vcm", "vdcp", "vdcm", "t1",  "t1n",  "t2",
+         "t2n", "t3",  "t3n", "t4",  "t4n", "t5",  "t5n",  "t6",   "t6n", "vtrp", "vtrm"},
+        {null_text},
+        {null_text},
+        {null_text},
         {"vout_mag", "pwm_freq", "dead_time_igbt"},
         {"T1_OUT", "time_out", "delay_out", "t1_internq", "t3_internq", "t5_internq", "alpha_out", "beta_out",
-         "sector_out", "t_a_out", "t_b_out", "t_0_out", "mag_out", "angle_out", "tz_out", "t2_internq",
-         "t4_internq", "t6_internq"},
+         "sector_out", "t_a_out", "t_b_out", "t_0_out", "mag_out", "angle_out", "tz_out", "t2_internq", "t4_internq",
+         "t6_internq"},
     };
     EXPECT_EQ(a.names, (std::vector<names>(std::begin(expected), std::end(expected))));
 
@@ -183,7 +191,8 @@ TEST(SvpwmTopology, AnswersItsTablesExactly) {
     const stamp_answers stamps[8] = {
         {{6, 6, 1, 0}, {none(), one_per_row, list(std::vector<uint32_t>(6, 0)), list(std::vector<uint32_t>(6, 0))}},
         {{6, 0, 1, 0}, {none(), seven_zeros, none(), none()}},
-        {{6, 6, 8, 2}, {list({1, 2}), one_per_row, list(std::vector<uint32_t>(6, 6)), list(std::vector<uint32_t>(6, 0))}},
+        {{6, 6, 8, 2},
+         {list({1, 2}), one_per_row, list(std::vector<uint32_t>(6, 6)), list(std::vector<uint32_t>(6, 0))}},
         {{6, 72, 22, 1}, {list({0}), list(range(0, 12, 7)), list(node_columns), list(std::vector<uint32_t>(72, 0))}},
         {{6, 0, 8, 2}, {list({1, 2}), seven_zeros, none(), none()}},
         {{6, 0, 22, 1}, {list({0}), seven_zeros, none(), none()}},

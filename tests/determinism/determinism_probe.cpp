@@ -39,8 +39,14 @@ void add_svpwm(bit_hash& hash) {
     for (int step = 0; step < 3600; ++step) {
         // The inputs come through the portable functions too, so only the library can differ.
         const double angle = step * 0.00174533 + 0.0003;
-        korvi::svpwm_law_inputs in{0.8 * korvi::portable_cos(angle), 0.8 * korvi::portable_cos(angle - 2.0943951),
-                                   0.8 * korvi::portable_cos(angle + 2.0943951), 2.0, (step % 100) / 100.0, 15.0, 1000.0, 1e-6};
+        korvi::svpwm_law_inputs in{0.8 * korvi::portable_cos(angle),
+                                   0.8 * korvi::portable_cos(angle - 2.0943951),
+                                   0.8 * korvi::portable_cos(angle + 2.0943951),
+                                   2.0,
+                                   (step % 100) / 100.0,
+                                   15.0,
+                                   1000.0,
+                                   1e-6};
         const korvi::svpwm_law_results r = korvi::evaluate_svpwm_law(in);
         for (const double value : {r.theta, r.angle_degrees, r.ta, r.tb, r.t0}) hash.add(value);
         for (const double value : r.threshold) hash.add(value);

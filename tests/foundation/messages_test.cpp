@@ -102,14 +102,16 @@ TEST_F(MessagePath, ProxyForwardsEachOperationOrAnswersItsDefault) {
     using em = korvi::error_manager;
     const std::vector<proxy_case> cases{
         {"report", KORVI_CB_MESSAGE_SINK, as_value(&on_report),
-         [](em& m, uint32_t c) { m.report(c, 4, "text", "key"); return std::string("-"); }, "-", "-",
-         "30:0,4,text,key", "30:9,4,text,key"},
+         [](em& m, uint32_t c) {
+             m.report(c, 4, "text", "key");
+             return std::string("-");
+         },
+         "-", "-", "30:0,4,text,key", "30:9,4,text,key"},
         {"register_category", KORVI_CB_REGISTER_CATEGORY, as_value(&on_register),
-         [](em& m, uint32_t c) { return std::to_string(m.register_category("name", c)); }, "-1", "42",
-         "28:name,0", "28:name,9"},
+         [](em& m, uint32_t c) { return std::to_string(m.register_category("name", c)); }, "-1", "42", "28:name,0",
+         "28:name,9"},
         {"category_notify", KORVI_CB_CATEGORY_NOTIFY, as_value(&on_category_notify),
-         [](em& m, uint32_t c) { return std::to_string(m.category_notify(c, 3)); }, "0", "7", "51:0,3",
-         "51:9,3"},
+         [](em& m, uint32_t c) { return std::to_string(m.category_notify(c, 3)); }, "0", "7", "51:0,3", "51:9,3"},
         {"category_query", KORVI_CB_CATEGORY_QUERY, as_value(&on_category_query),
          [](em& m, uint32_t c) { return std::to_string(m.category_query(c)); }, "5", "8", "52:0", "52:9"},
         {"is_enabled", KORVI_CB_MESSAGE_FILTER, as_value(&on_filter),
@@ -123,8 +125,8 @@ TEST_F(MessagePath, ProxyForwardsEachOperationOrAnswersItsDefault) {
         {"category_text", KORVI_CB_CATEGORY_TEXT, as_value(&on_category_text),
          [](em& m, uint32_t c) { return m.category_text(c); }, "", "category text", "53:0", "53:9"},
         {"value_notify", KORVI_CB_VALUE_NOTIFY, as_value(&on_value_notify),
-         [](em& m, uint32_t) { return std::to_string(m.value_notify(2.5, true)); }, "0", "0",
-         "54:2.500000,1", "54:2.500000,1"},
+         [](em& m, uint32_t) { return std::to_string(m.value_notify(2.5, true)); }, "0", "0", "54:2.500000,1",
+         "54:2.500000,1"},
         {"int_notify_a", KORVI_CB_INT_NOTIFY_A, as_value(&on_int_a),
          [](em& m, uint32_t) { return std::to_string(m.int_notify_a(-3)); }, "0", "-6", "55:-3", "55:-3"},
         {"int_notify_b", KORVI_CB_INT_NOTIFY_B, as_value(&on_int_b),
@@ -204,8 +206,7 @@ TEST_F(MessagePath, KeyIsTheFixedTextOrTheUnformattedTemplate) {
     static const char text[] = "cost $1 and $$";
     static const char template_text[] = "$1=$2 not valid";
     korvi::emit_text(context, korvi::severity_warning, text);
-    korvi::emit_message(context, korvi::severity_error, template_text,
-                        {std::string_view("M"), std::string_view("8")});
+    korvi::emit_message(context, korvi::severity_error, template_text, {std::string_view("M"), std::string_view("8")});
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0].text, "cost $1 and $$");
     EXPECT_EQ(host.messages[0].key, text);
@@ -222,10 +223,10 @@ TEST_F(MessagePath, ContextTextGoesInFront) {
         korvi::emit_text(context, korvi::severity_error, "M is either negative or 0");
         korvi::emit_message(context, korvi::severity_error, "$1 is either negative or 0", {std::string_view("M")});
     }
-    EXPECT_EQ(host.texts(), (std::vector<std::string>{
-                                "M is either negative or 0", "M is either negative or 0",
-                                "src1 - M is either negative or 0", "src1 - M is either negative or 0",
-                                "a - b - M is either negative or 0", "a - b - M is either negative or 0"}));
+    EXPECT_EQ(host.texts(),
+              (std::vector<std::string>{"M is either negative or 0", "M is either negative or 0",
+                                        "src1 - M is either negative or 0", "src1 - M is either negative or 0",
+                                        "a - b - M is either negative or 0", "a - b - M is either negative or 0"}));
 }
 
 TEST_F(MessagePath, FilterDecidesPerCategoryAndSeverity) {
@@ -323,8 +324,7 @@ TEST_F(MessagePath, EmitThroughHasNoPrefixAndKeepsTheTemplateAsKey) {
     static const char shape[] = "number of model entries = $1, number of inst runs = $2, total inst = $3";
     korvi::emit_through(korvi::the_error_manager(), 1, korvi::severity_information, "$1 batch break down...",
                         {std::string_view("svpwm")});
-    korvi::emit_through(korvi::the_error_manager(), 6, korvi::severity_information, shape,
-                        {uint64_t{1}, 2u, 3u});
+    korvi::emit_through(korvi::the_error_manager(), 6, korvi::severity_information, shape, {uint64_t{1}, 2u, 3u});
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0].text, "svpwm batch break down...");
     EXPECT_EQ(host.messages[0].category, 0u) << "category 1 is the current category";

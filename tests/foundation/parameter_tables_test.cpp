@@ -144,9 +144,11 @@ TEST(ParameterTables, RealKeysAreInByteOrder) {
     using descriptor = korvi::parameter_descriptor<korvi::instance_parameters<korvi::cpm_iq_source>>;
     std::vector<std::string> keys;
     for (const auto& [key, field] : descriptor::real_keys()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"ALPHA", "BT", "FB", "FC", "FILTCHOICE", "FREQ_DEVIATION", "M",
-                                              "NOISEFILE", "NORMALIZESCHEME", "NTAPS", "ROLLOFF", "SEED", "TD",
-                                              "THETA", "TONE", "UPCHOICE", "UPFACTOR", "V", "V0", "VA"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{
+                  "ALPHA",           "BT",    "FB",      "FC",   "FILTCHOICE", "FREQ_DEVIATION", "M",    "NOISEFILE",
+                  "NORMALIZESCHEME", "NTAPS", "ROLLOFF", "SEED", "TD",         "THETA",          "TONE", "UPCHOICE",
+                  "UPFACTOR",        "V",     "V0",      "VA"}));
 }
 
 using cpm_descriptor = korvi::parameter_descriptor<korvi::instance_parameters<korvi::cpm_iq_source>>;
@@ -165,9 +167,8 @@ TEST(Descriptor, ReadingNeedsTheKeyWhileStoringFolds) {
 
 TEST(Descriptor, KindOfFoldsTheName) {
     const std::vector<std::pair<const char*, parameter_kind>> cases{
-        {"noisevec", parameter_kind::vector}, {"NoiseVec", parameter_kind::vector},
-        {"bitfile", parameter_kind::scalar},  {"Fb", parameter_kind::scalar},
-        {"nothing", parameter_kind::none},    {"", parameter_kind::none},
+        {"noisevec", parameter_kind::vector}, {"NoiseVec", parameter_kind::vector}, {"bitfile", parameter_kind::scalar},
+        {"Fb", parameter_kind::scalar},       {"nothing", parameter_kind::none},    {"", parameter_kind::none},
         {"noisevec ", parameter_kind::none},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(cpm_descriptor::kind_of(name), expected) << name;
@@ -176,8 +177,7 @@ TEST(Descriptor, KindOfFoldsTheName) {
 using probe = korvi::parameter_descriptor<probe_record>;
 
 TEST(Descriptor, StorageCodesFollowTheFieldType) {
-    const std::vector<std::pair<const char*, uint32_t>> codes{
-        {"REAL", 0}, {"SMALL", 1}, {"WHOLE", 2}, {"OCTET", 3}};
+    const std::vector<std::pair<const char*, uint32_t>> codes{{"REAL", 0}, {"SMALL", 1}, {"WHOLE", 2}, {"OCTET", 3}};
     for (const auto& [key, code] : codes) EXPECT_EQ(probe::storage_code(probe::real_keys().at(key)), code) << key;
 }
 
@@ -189,10 +189,17 @@ struct storage_case {
 
 TEST(Descriptor, IntegerFieldsTruncateTowardZeroAndKeepTheirLowBits) {
     const std::vector<storage_case> cases{
-        {"whole", 2.9, 2},        {"whole", -2.9, -2},        {"WHOLE", 2147483647.0, 2147483647},
-        {"whole", -2147483648.0, -2147483648.0},              {"small", 2.9, 2},
-        {"small", -2.9, -2},      {"small", 200.7, -56},      {"small", 383.0, 127},
-        {"octet", 300.0, 44},     {"octet", -1.0, 255},       {"octet", 255.9, 255},
+        {"whole", 2.9, 2},
+        {"whole", -2.9, -2},
+        {"WHOLE", 2147483647.0, 2147483647},
+        {"whole", -2147483648.0, -2147483648.0},
+        {"small", 2.9, 2},
+        {"small", -2.9, -2},
+        {"small", 200.7, -56},
+        {"small", 383.0, 127},
+        {"octet", 300.0, 44},
+        {"octet", -1.0, 255},
+        {"octet", 255.9, 255},
         {"real", 2.9, 2.9},
     };
     for (const auto& c : cases) {
@@ -209,8 +216,8 @@ TEST(Descriptor, RangeIsCheckedLowerBoundFirstAndTheValueStays) {
         int lower_asked;
         int upper_asked;
     };
-    for (const auto& c : std::vector<range_case>{{5, 1, 1, 1}, {2, 1, 1, 1}, {10, 1, 1, 1},
-                                                 {11, 2, 1, 1}, {1, 2, 1, 0}}) {
+    for (const auto& c :
+         std::vector<range_case>{{5, 1, 1, 1}, {2, 1, 1, 1}, {10, 1, 1, 1}, {11, 2, 1, 1}, {1, 2, 1, 0}}) {
         probe_record record{};
         probe_bounds::lower_asked = probe_bounds::upper_asked = 0;
         EXPECT_EQ(probe::store_real(record, "Level", c.value), c.answer) << c.value;

@@ -58,9 +58,8 @@ struct parameter_table<korvi_test::probe_record> {
     static constexpr std::array<text_field<R>, 0> texts{};
     static constexpr std::array<real_vector_field<R>, 0> real_vectors{};
     static constexpr std::array<text_vector_field<R>, 0> text_vectors{};
-    static constexpr std::array<range_entry, 1> ranges{{{"LEVEL",
-                                                         {"2", &korvi_test::probe_bounds::at_least_two},
-                                                         {"10", &korvi_test::probe_bounds::at_most_ten}}}};
+    static constexpr std::array<range_entry, 1> ranges{
+        {{"LEVEL", {"2", &korvi_test::probe_bounds::at_least_two}, {"10", &korvi_test::probe_bounds::at_most_ten}}}};
 };
 
 }  // namespace korvi

@@ -1,5 +1,7 @@
 // The two renderings of values as text: six significant digits inside messages, and the full
 // precision a real keeps when it is handed to a text parameter.
+#include "korvi/parameters/value_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,7 +11,6 @@
 #include <limits>
 
 #include "korvi/parameters/message_format.hpp"
-#include "korvi/parameters/value_text.hpp"
 
 namespace korvi_test {
 namespace {
@@ -73,8 +74,8 @@ TEST(ValueText, RealToTextKeepsSeventeenDigits) {
 }
 
 TEST(ValueText, RealToTextReadsBackToTheSameDouble) {
-    for (double value : {0.35, 1.0 / 3.0, -2.718281828459045, 5e-324, 2.2250738585072014e-308, DBL_MAX, 1e22,
-                         123456789.123456789}) {
+    for (double value :
+         {0.35, 1.0 / 3.0, -2.718281828459045, 5e-324, 2.2250738585072014e-308, DBL_MAX, 1e22, 123456789.123456789}) {
         const std::string text = korvi::real_to_text(value);
         const double back = std::strtod(text.c_str(), nullptr);
         EXPECT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "support/svpwm_frames.hpp"
 #include "framework/probe_fixture.hpp"
+#include "support/svpwm_frames.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <latch>
 #include <thread>
 
-#include "support/svpwm_frames.hpp"
 #include "framework/in_process.hpp"
+#include "support/svpwm_frames.hpp"
 
 namespace korvi_test {
 namespace {

@@ -289,7 +289,8 @@ TEST_P(CommitFailure, BecomesAnErrorMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exceptions, CommitFailure,
-                         ::testing::Values(failure_case{"BadAlloc", setup_outcome::throw_bad_alloc, "memory allocation failed"},
+                         ::testing::Values(failure_case{"BadAlloc", setup_outcome::throw_bad_alloc,
+                                                        "memory allocation failed"},
                                            failure_case{"RuntimeError", setup_outcome::throw_runtime_error, "boom"},
                                            failure_case{"Int", setup_outcome::throw_int, "unknown error"}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -26,9 +26,9 @@ TEST(EvaluationRecords, CopyFlagAndPointCountAndBindTheJnCursor) {
     EXPECT_EQ(&jn_points.jn_values, &multi.stamp_cursor[6]);
     EXPECT_EQ(jn_points.point_count, 17u);
     EXPECT_EQ(korvi::multiple_time_domain_evaluation(multi).point_count, 17u);
-    for (uint8_t flag : {korvi::op_no_diff_t_evaluation(single).flag, korvi::no_diff_t_rhs_evaluation(single).flag,
-                         korvi::single_time_domain_rhs_evaluation(single).flag,
-                         korvi::multiple_time_domain_evaluation(multi).flag})
+    for (uint8_t flag :
+         {korvi::op_no_diff_t_evaluation(single).flag, korvi::no_diff_t_rhs_evaluation(single).flag,
+          korvi::single_time_domain_rhs_evaluation(single).flag, korvi::multiple_time_domain_evaluation(multi).flag})
         EXPECT_EQ(flag, 0x5A);
     const korvi::time_domain_output_evaluation output(single);
     EXPECT_EQ(&output.outputs, &single.outputs);

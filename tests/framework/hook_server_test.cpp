@@ -77,8 +77,8 @@ public:
 };
 
 TEST(HookServers, EachKindServesItsEntriesAndNoMore) {
-    const uint32_t counts[] = {KORVI_STAMP_ENTRIES, KORVI_TOPOLOGY_ENTRIES, KORVI_BATCH_ENTRIES,
-                               KORVI_MODIFIER_ENTRIES, KORVI_READER_ENTRIES};
+    const uint32_t counts[] = {KORVI_STAMP_ENTRIES, KORVI_TOPOLOGY_ENTRIES, KORVI_BATCH_ENTRIES, KORVI_MODIFIER_ENTRIES,
+                               KORVI_READER_ENTRIES};
     EXPECT_EQ((std::vector<uint32_t>(std::begin(counts), std::end(counts))),
               (std::vector<uint32_t>{12, 35, 25, 17, 7}));
     for (uint32_t kind = 0; kind < KORVI_HOOK_KIND_COUNT; ++kind) {
@@ -100,7 +100,9 @@ struct forwarded_call {
 
 template <class F, class... A>
 std::function<long(void*, void*)> calling(A... arguments) {
-    return [=](void* function, void* object) { return static_cast<long>(reinterpret_cast<F>(function)(object, arguments...)); };
+    return [=](void* function, void* object) {
+        return static_cast<long>(reinterpret_cast<F>(function)(object, arguments...));
+    };
 }
 
 void expect_forwarding(uint32_t kind, const call_log& log, void* object, const std::vector<forwarded_call>& calls) {
@@ -118,27 +120,26 @@ TEST(HookServers, ModifierEntriesReachTheirOperations) {
         reinterpret_cast<korvi_modifier_set_name_fn>(function)(o, "inst");
         return 0L;
     };
-    expect_forwarding(
-        KORVI_HOOK_MODIFIER, modifier, object,
-        {
-            {0, calling<korvi_modifier_set_real_fn>("a", 1.5), 2, "2 a 1.5"},
-            {1, calling<korvi_modifier_set_integer_fn>("b", -3), 3, "3 b -3"},
-            {2, calling<korvi_modifier_set_text_fn>("c", "v"), 4, "4 c v"},
-            {3, calling<korvi_modifier_set_inherited_fn>(nullptr, "type"), 5, "5 type"},
-            {4, calling<korvi_modifier_set_bool_fn>("d", true), 6, "6 d 1"},
-            {5, calling<korvi_modifier_set_vector_element_fn>("e", 0.25, 9u), 7, "7 e 0.25 9"},
-            {6, calling<korvi_modifier_no_operation_fn>(), 1, "8"},
-            {7, calling<korvi_modifier_resize_vector_fn>("f", 4u), 10, "10 f 4"},
-            {8, calling<korvi_modifier_count_fn>(), 12, "12"},
-            {9, calling<korvi_modifier_count_fn>(), 13, "13"},
-            {10, calling<korvi_modifier_count_fn>(), 14, "14"},
-            {11, calling<korvi_modifier_is_modifying_existing_fn>(), 1, "15"},
-            {12, calling<korvi_modifier_set_setup_argument_fn>(6u), 1, "16 6"},
-            {13, calling<korvi_modifier_has_parameter_fn>("g"), 17, "17 g"},
-            {14, set_name, 0, "18 inst"},
-            {15, calling<korvi_modifier_count_fn>(), 19, "19"},
-            {16, calling<korvi_modifier_set_text_vector_element_fn>("h", "w", 2u), 9, "9 h w 2"},
-        });
+    expect_forwarding(KORVI_HOOK_MODIFIER, modifier, object,
+                      {
+                          {0, calling<korvi_modifier_set_real_fn>("a", 1.5), 2, "2 a 1.5"},
+                          {1, calling<korvi_modifier_set_integer_fn>("b", -3), 3, "3 b -3"},
+                          {2, calling<korvi_modifier_set_text_fn>("c", "v"), 4, "4 c v"},
+                          {3, calling<korvi_modifier_set_inherited_fn>(nullptr, "type"), 5, "5 type"},
+                          {4, calling<korvi_modifier_set_bool_fn>("d", true), 6, "6 d 1"},
+                          {5, calling<korvi_modifier_set_vector_element_fn>("e", 0.25, 9u), 7, "7 e 0.25 9"},
+                          {6, calling<korvi_modifier_no_operation_fn>(), 1, "8"},
+                          {7, calling<korvi_modifier_resize_vector_fn>("f", 4u), 10, "10 f 4"},
+                          {8, calling<korvi_modifier_count_fn>(), 12, "12"},
+                          {9, calling<korvi_modifier_count_fn>(), 13, "13"},
+                          {10, calling<korvi_modifier_count_fn>(), 14, "14"},
+                          {11, calling<korvi_modifier_is_modifying_existing_fn>(), 1, "15"},
+                          {12, calling<korvi_modifier_set_setup_argument_fn>(6u), 1, "16 6"},
+                          {13, calling<korvi_modifier_has_parameter_fn>("g"), 17, "17 g"},
+                          {14, set_name, 0, "18 inst"},
+                          {15, calling<korvi_modifier_count_fn>(), 19, "19"},
+                          {16, calling<korvi_modifier_set_text_vector_element_fn>("h", "w", 2u), 9, "9 h w 2"},
+                      });
 }
 
 TEST(HookServers, ReaderEntriesReachTheirOperations) {

@@ -20,8 +20,9 @@ struct svpwm_batch {
         const uint32_t model = batch.add_model();
         for (uint32_t r = 0; r < run_sizes.size(); ++r)
             for (uint32_t i = 0; i < run_sizes[r]; ++i)
-                batch.add_instance(model, {{"vout_mag", 10.0 + r}, {"pwm_freq", 1000.0 * (r + 1)},
-                                           {"dead_time_igbt", 1e-6 * (r + 1)}});
+                batch.add_instance(
+                    model,
+                    {{"vout_mag", 10.0 + r}, {"pwm_freq", 1000.0 * (r + 1)}, {"dead_time_igbt", 1e-6 * (r + 1)}});
         batch.break_down();
         members = batch.num_instances();
         for (uint32_t id = 0; id < members; id += 3) batch.request_output(id);

@@ -24,8 +24,8 @@ protected:
 
     // The texts the break-down's second message reports.
     static std::string shape(size_t entries, size_t runs, size_t total) {
-        return "number of model entries = " + std::to_string(entries) + ", number of inst runs = " +
-               std::to_string(runs) + ", total inst = " + std::to_string(total);
+        return "number of model entries = " + std::to_string(entries) +
+               ", number of inst runs = " + std::to_string(runs) + ", total inst = " + std::to_string(total);
     }
 
     // Commits one instance per gain, in order.
@@ -35,9 +35,7 @@ protected:
         return ids;
     }
 
-    const korvi::model_entry<probe_model>& entry(uint32_t index = 0) const {
-        return object.model_entries()[index];
-    }
+    const korvi::model_entry<probe_model>& entry(uint32_t index = 0) const { return object.model_entries()[index]; }
 
     fake_host host;
     probe_batch object;

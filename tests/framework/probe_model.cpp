@@ -47,18 +47,50 @@ constexpr korvi::topology_table table{
     .unknown_terminals = terminals,
     .find_unknown_miss = 1,
     .stamps = {{
-        {.num_rows = 1, .num_entries = 1, .num_columns = 1, .row_starts = one_entry, .columns = column_0,
+        {.num_rows = 1,
+         .num_entries = 1,
+         .num_columns = 1,
+         .row_starts = one_entry,
+         .columns = column_0,
          .entry_codes = zero_codes},
-        {.num_rows = 1, .num_entries = 1, .num_columns = 1, .row_starts = one_entry, .columns = column_0,
+        {.num_rows = 1,
+         .num_entries = 1,
+         .num_columns = 1,
+         .row_starts = one_entry,
+         .columns = column_0,
          .entry_codes = zero_codes},
-        {.num_rows = 1, .num_entries = 2, .num_columns = 2, .num_groups = 2, .groups = unknown_source_groups,
-         .row_starts = two_entries, .columns = columns_0_1, .entry_codes = zero_codes},
-        {.num_rows = 1, .num_entries = 2, .num_columns = 2, .num_groups = 1, .groups = node_group,
-         .row_starts = two_entries, .columns = columns_0_1, .entry_codes = zero_codes},
-        {.num_rows = 1, .num_entries = 1, .num_columns = 2, .num_groups = 2, .groups = unknown_source_groups,
-         .row_starts = one_entry, .columns = column_1, .entry_codes = zero_codes},
-        {.num_rows = 1, .num_entries = 2, .num_columns = 2, .num_groups = 1, .groups = node_group,
-         .row_starts = two_entries, .columns = columns_0_1, .entry_codes = zero_codes},
+        {.num_rows = 1,
+         .num_entries = 2,
+         .num_columns = 2,
+         .num_groups = 2,
+         .groups = unknown_source_groups,
+         .row_starts = two_entries,
+         .columns = columns_0_1,
+         .entry_codes = zero_codes},
+        {.num_rows = 1,
+         .num_entries = 2,
+         .num_columns = 2,
+         .num_groups = 1,
+         .groups = node_group,
+         .row_starts = two_entries,
+         .columns = columns_0_1,
+         .entry_codes = zero_codes},
+        {.num_rows = 1,
+         .num_entries = 1,
+         .num_columns = 2,
+         .num_groups = 2,
+         .groups = unknown_source_groups,
+         .row_starts = one_entry,
+         .columns = column_1,
+         .entry_codes = zero_codes},
+        {.num_rows = 1,
+         .num_entries = 2,
+         .num_columns = 2,
+         .num_groups = 1,
+         .groups = node_group,
+         .row_starts = two_entries,
+         .columns = columns_0_1,
+         .entry_codes = zero_codes},
         {.num_rows = 1, .num_groups = 1, .groups = jn_group, .row_starts = no_entries},
         {.num_groups = 1, .groups = jn_group, .row_starts = no_rows},
     }},
@@ -125,8 +157,7 @@ void write_dynamic(const probe_batch& batch, korvi::single_time_domain_evaluatio
     });
 }
 
-void full_time_domain(const probe_batch& batch, korvi::single_time_domain_evaluation& record,
-                      const uint32_t* indices) {
+void full_time_domain(const probe_batch& batch, korvi::single_time_domain_evaluation& record, const uint32_t* indices) {
     write_static(batch, record, indices);
     write_dynamic(batch, record, indices);
 }
@@ -151,24 +182,24 @@ void pseudo_transient(void* batch, void* frame, const uint32_t* indices) {
 
 void outputs(void* batch, void* frame, const uint32_t* indices) {
     korvi::no_diff_t_output_evaluation r(korvi::single_point(frame));
-    for_each_run(batch_of(batch), indices, [&](const auto& entry, uint32_t run_index, const auto& run,
-                                               const uint32_t* first) {
-        for (uint32_t m = 0; m < run.count; ++m) {
-            if (entry.output_requests.count({run_index, m}) == 0) continue;
-            const uint32_t* member = first + probe_model::index_record_length * m;
-            r.outputs[0] = input(r.solution, r.sources, run.parameters.gain, member);
-            r.outputs[1] = r.sources[member[1]];
-            r.outputs += probe_model::num_outputs;
-        }
-    });
+    for_each_run(batch_of(batch), indices,
+                 [&](const auto& entry, uint32_t run_index, const auto& run, const uint32_t* first) {
+                     for (uint32_t m = 0; m < run.count; ++m) {
+                         if (entry.output_requests.count({run_index, m}) == 0) continue;
+                         const uint32_t* member = first + probe_model::index_record_length * m;
+                         r.outputs[0] = input(r.solution, r.sources, run.parameters.gain, member);
+                         r.outputs[1] = r.sources[member[1]];
+                         r.outputs += probe_model::num_outputs;
+                     }
+                 });
 }
 
 using korvi::no_evaluation;
 
 constexpr korvi::evaluation_table evaluation_table{
     {no_evaluation, no_evaluation, no_diff_t, no_evaluation, time_domain, pseudo_transient, no_evaluation,
-     no_evaluation, no_evaluation, no_evaluation, no_evaluation, no_evaluation, no_evaluation, outputs,
-     no_evaluation, no_evaluation},
+     no_evaluation, no_evaluation, no_evaluation, no_evaluation, no_evaluation, no_evaluation, outputs, no_evaluation,
+     no_evaluation},
     {-1, -1, 20, -1, 10, 30, -1, -1, -1, -1, -1, -1, -1, 5, -1, -1},
 };
 

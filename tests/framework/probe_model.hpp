@@ -26,8 +26,7 @@ struct probe_model {
     static const korvi::topology_table& topology_table();
     static const korvi::evaluation_table& evaluation();
     static uint32_t setup_model(korvi::host_interface& host, korvi::model_parameters<probe_model>& parameters);
-    static uint32_t setup_instance(korvi::host_interface& host,
-                                   korvi::instance_parameters<probe_model>& parameters);
+    static uint32_t setup_instance(korvi::host_interface& host, korvi::instance_parameters<probe_model>& parameters);
 
     // What the next set-ups do, and how many instance set-ups ran.
     static inline setup_outcome model_outcome = setup_outcome::accept;

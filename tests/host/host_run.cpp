@@ -79,7 +79,8 @@ host_run run_korvi_host(const std::string& name, const std::string& netlist, con
     return run_korvi_host_from(folder, name + ".cir", args);
 }
 
-host_run run_korvi_host_from(const fs::path& folder, const std::string& netlist_file, const std::vector<std::string>& args) {
+host_run run_korvi_host_from(const fs::path& folder, const std::string& netlist_file,
+                             const std::vector<std::string>& args) {
     std::string command = "cd " + quoted(folder.string()) + " && " + quoted(KORVI_HOST_EXECUTABLE) + " " +
                           quoted(netlist_file) + " --out out --library " + quoted(KORVI_LIBRARY_PATH);
     for (const std::string& arg : args) command.append(" ").append(quoted(arg));

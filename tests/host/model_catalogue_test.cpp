@@ -10,7 +10,8 @@ TEST(ModelCatalogue, ListsEveryModelWithItsMeaning) {
     host_run run = run_korvi_host_without_netlist("models", {"--models"});
     ASSERT_EQ(run.status, 0) << run.output;
     for (const char* model : {"cpm_iq_source", "psk_iq_source", "qam_iq_source", "svpwm"})
-        EXPECT_NE(("\n" + run.output).find(std::string("\n") + model + " "), std::string::npos) << model << ":\n" << run.output;
+        EXPECT_NE(("\n" + run.output).find(std::string("\n") + model + " "), std::string::npos) << model << ":\n"
+                                                                                                << run.output;
     EXPECT_EQ(run.output.find("no description"), std::string::npos) << run.output;
 }
 

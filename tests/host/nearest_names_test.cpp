@@ -1,13 +1,14 @@
 // Suggestions for misspelt names: the nearest known names, and none when nothing is near.
-#include <gtest/gtest.h>
-
 #include "nearest_names.hpp"
+
+#include <gtest/gtest.h>
 
 namespace korvi_host {
 namespace {
 
 TEST(NearestNames, SuggestTheClosestOnly) {
-    const std::vector<std::string> parameters = {"M", "Fb", "upChoice", "upfactor", "nTaps", "rollOff", "fc", "V0", "V"};
+    const std::vector<std::string> parameters = {"M",       "Fb", "upChoice", "upfactor", "nTaps",
+                                                 "rollOff", "fc", "V0",       "V"};
     const std::vector<std::string> models = {"cpm_iq_source", "psk_iq_source", "qam_iq_source", "svpwm"};
     struct suggestion {
         const char* name;
@@ -15,11 +16,11 @@ TEST(NearestNames, SuggestTheClosestOnly) {
         std::vector<std::string> expected;
     };
     const suggestion cases[] = {
-        {"upfactr", &parameters, {"upfactor"}},      // a letter dropped
-        {"nTpas", &parameters, {"nTaps"}},           // two letters swapped
-        {"ROLLOF", &parameters, {"rollOff"}},        // letter case ignored
-        {"Mbits", &parameters, {}},                  // too far from everything
-        {"V1", &parameters, {"V0", "V"}},            // ties are all given
+        {"upfactr", &parameters, {"upfactor"}},  // a letter dropped
+        {"nTpas", &parameters, {"nTaps"}},       // two letters swapped
+        {"ROLLOF", &parameters, {"rollOff"}},    // letter case ignored
+        {"Mbits", &parameters, {}},              // too far from everything
+        {"V1", &parameters, {"V0", "V"}},        // ties are all given
         {"qam_iq_sorce", &models, {"qam_iq_source"}},
         {"fsk_iq_source", &models, {"psk_iq_source"}},
     };

@@ -10,16 +10,17 @@ namespace korvi_host {
 namespace {
 
 TEST(EngineeringValue, ReadsSuffixesAndUnits) {
-    const std::pair<const char*, double> cases[] = {
-        {"4.7k", 4700.0}, {"2meg", 2e6},  {"2MEG", 2e6},  {"1m", 1e-3},    {"10us", 10e-6}, {"5kHz", 5e3},
-        {"1e-6", 1e-6},   {"-3", -3.0},   {"+2", 2.0},    {"3f", 3e-15},   {"3p", 3e-12},   {"3n", 3e-9},
-        {"3G", 3e9},      {"3t", 3e12},   {"10V", 10.0},  {"1.5e3k", 1.5e6}};
+    const std::pair<const char*, double> cases[] = {{"4.7k", 4700.0}, {"2meg", 2e6}, {"2MEG", 2e6},  {"1m", 1e-3},
+                                                    {"10us", 10e-6},  {"5kHz", 5e3}, {"1e-6", 1e-6}, {"-3", -3.0},
+                                                    {"+2", 2.0},      {"3f", 3e-15}, {"3p", 3e-12},  {"3n", 3e-9},
+                                                    {"3G", 3e9},      {"3t", 3e12},  {"10V", 10.0},  {"1.5e3k", 1.5e6}};
     for (const auto& [text, value] : cases) {
         auto parsed = parse_engineering_value(text);
         ASSERT_TRUE(parsed) << text;
         EXPECT_DOUBLE_EQ(*parsed, value) << text;
     }
-    for (const char* bad : {"", "k", "abc", "1k2", "1.5.2", "--1", "inf", "1e308k", "-1e308meg"}) EXPECT_FALSE(parse_engineering_value(bad)) << bad;
+    for (const char* bad : {"", "k", "abc", "1k2", "1.5.2", "--1", "inf", "1e308k", "-1e308meg"})
+        EXPECT_FALSE(parse_engineering_value(bad)) << bad;
 }
 
 TEST(NetlistParser, ReadsEveryKindOfLine) {
@@ -124,7 +125,9 @@ TEST(NetlistParser, ErrorsNameTheirLine) {
 }
 
 TEST(SourceWaveform, FollowsItsShape) {
-    auto wave = [](source_waveform::shape kind, std::vector<double> args) { return source_waveform{kind, std::move(args)}; };
+    auto wave = [](source_waveform::shape kind, std::vector<double> args) {
+        return source_waveform{kind, std::move(args)};
+    };
     using s = source_waveform::shape;
     struct point {
         source_waveform wave;
@@ -132,18 +135,18 @@ TEST(SourceWaveform, FollowsItsShape) {
     };
     const point cases[] = {
         {wave(s::dc, {2.5}), 7.0, 2.5},
-        {wave(s::sin, {1, 2, 50}), 0.005, 3.0},                 // a quarter period
-        {wave(s::sin, {0, 1, 50, 0.01}), 0.005, 0.0},           // before the delay
-        {wave(s::sin, {0, 1, 50, 0, 0, 90}), 0.0, 1.0},         // phase in degrees
+        {wave(s::sin, {1, 2, 50}), 0.005, 3.0},                     // a quarter period
+        {wave(s::sin, {0, 1, 50, 0.01}), 0.005, 0.0},               // before the delay
+        {wave(s::sin, {0, 1, 50, 0, 0, 90}), 0.0, 1.0},             // phase in degrees
         {wave(s::sin, {0, 1, 50, 0, 100}), 0.005, std::exp(-0.5)},  // damped
         {wave(s::saw, {0, 1, 5e3}), 0.5e-4, 0.25},
-        {wave(s::saw, {-1, 1, 1}), 1.5, 0.0},                   // second period
+        {wave(s::saw, {-1, 1, 1}), 1.5, 0.0},  // second period
         {wave(s::tri, {0, 2, 1}), 0.25, 1.0},
         {wave(s::tri, {0, 2, 1}), 0.75, 1.0},
         {wave(s::tri, {0, 2, 1}), 0.5, 2.0},
-        {wave(s::pwl, {1, 0, 2, 10}), 0.0, 0.0},                // held before the first point
+        {wave(s::pwl, {1, 0, 2, 10}), 0.0, 0.0},  // held before the first point
         {wave(s::pwl, {1, 0, 2, 10}), 1.25, 2.5},
-        {wave(s::pwl, {1, 0, 2, 10}), 3.0, 10.0},               // held after the last point
+        {wave(s::pwl, {1, 0, 2, 10}), 3.0, 10.0},  // held after the last point
     };
     for (const point& p : cases) EXPECT_NEAR(p.wave.at(p.t), p.v, 1e-12) << "t = " << p.t;
 }

@@ -38,13 +38,16 @@ TEST(RunWarnings, NameTheLineAndTheValueThatMendsIt) {
     for (const warned& c : cases) {
         host_run run = run_korvi_host(c.name, std::string("title\n") + c.body);
         EXPECT_EQ(run.status, 0) << c.name << ":\n" << run.output;
-        if (*c.says) EXPECT_NE(run.output.find(c.says), std::string::npos) << c.name << ":\n" << run.output;
-        else EXPECT_EQ(run.output.find("warning"), std::string::npos) << c.name << ":\n" << run.output;
+        if (*c.says)
+            EXPECT_NE(run.output.find(c.says), std::string::npos) << c.name << ":\n" << run.output;
+        else
+            EXPECT_EQ(run.output.find("warning"), std::string::npos) << c.name << ":\n" << run.output;
     }
 }
 
 TEST(RunWarnings, QuietKeepsThemBack) {
-    host_run run = run_korvi_host("quiet_warning", "title\nX1 a 0 psk_iq_source Fb=20k\nR1 a 0 1k\n.tran 1u 100u\n", {"--quiet"});
+    host_run run =
+        run_korvi_host("quiet_warning", "title\nX1 a 0 psk_iq_source Fb=20k\nR1 a 0 1k\n.tran 1u 100u\n", {"--quiet"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "");
 }

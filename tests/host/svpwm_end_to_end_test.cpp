@@ -85,7 +85,8 @@ TEST(SvpwmEndToEnd, GatesFollowTheDwellTimesWithADeadBand) {
             const auto& odd = tran.at(g + std::to_string(2 * pair + 1) + ")");
             const auto& even = tran.at(g + std::to_string(2 * pair + 2) + ")");
             double x = fraction(c.x[pair]);
-            EXPECT_NEAR(share([&](std::size_t i) { return odd[i] > on; }), x, tolerance) << c.name << " switch " << 2 * pair + 1;
+            EXPECT_NEAR(share([&](std::size_t i) { return odd[i] > on; }), x, tolerance)
+                << c.name << " switch " << 2 * pair + 1;
             EXPECT_NEAR(share([&](std::size_t i) { return even[i] > on; }), 1.0 - x - c.dead_time / ts, tolerance)
                 << c.name << " switch " << 2 * pair + 2;
             EXPECT_EQ(share([&](std::size_t i) { return odd[i] > on && even[i] > on; }), 0.0) << c.name;

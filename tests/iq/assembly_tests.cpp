@@ -52,8 +52,8 @@ iq_waveform cpm_step_by_step(const std::vector<double>& amplitudes, const std::v
                              const waveform_timing& timing, upsampling_method method, double h) {
     std::vector<double> frequency;
     fir_filter(frequency, upsampled(amplitudes, timing.upsampling_period, method), taps);
-    const double scale = method == upsampling_method::hold ? truncated_two_pi * h / timing.upsampling_period
-                                                           : truncated_two_pi * h;
+    const double scale =
+        method == upsampling_method::hold ? truncated_two_pi * h / timing.upsampling_period : truncated_two_pi * h;
     for (double& y : frequency) y *= scale;
     accumulate_phase(frequency, timing.sample_rate);
     iq_waveform waveform;
@@ -82,7 +82,9 @@ std::vector<std::uint32_t> random_indices(std::size_t count, std::uint32_t alpha
 
 class default_rates : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(design_raised_cosine(taps, timing.symbol_rate, timing.sample_rate, 31, 0.35)); }
+    void SetUp() override {
+        ASSERT_FALSE(design_raised_cosine(taps, timing.symbol_rate, timing.sample_rate, 31, 0.35));
+    }
 
     waveform_timing timing = make_waveform_timing(1228800, 2, 10);
     std::vector<double> taps;
@@ -115,7 +117,8 @@ TEST_F(default_rates, linear_assembly_equals_the_step_by_step_pipeline) {
     const iq_symbols symbols = map_psk_symbols(random_indices(57, 4), 4, 0.1);
     for (const upsampling_method method : {upsampling_method::hold, upsampling_method::zero_stuffing}) {
         for (const double symbol_fraction : {0.0, 0.35, 1.0}) {
-            SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method) << ", symFrac " << symbol_fraction);
+            SCOPED_TRACE(testing::Message()
+                         << "method " << static_cast<int>(method) << ", symFrac " << symbol_fraction);
             const iq_waveform waveform = assemble_linear_waveform(symbols, taps, timing, method, symbol_fraction);
             EXPECT_EQ(waveform.i_samples.size(), 570u + quadrature_delay(10, symbol_fraction));
             expect_identical(waveform, linear_step_by_step(symbols, taps, timing, method, symbol_fraction));
@@ -142,14 +145,14 @@ TEST(linear_assembly, psk_quadrature_delay_lengthens_the_waveform) {
     // A single unit tap, so the samples are the upsampled, delayed symbols.
     const waveform_timing timing = make_waveform_timing(2, 1, 4);
     const iq_symbols symbols{{1, -1}, {2, -2}};
-    const iq_waveform waveform = assemble_linear_waveform(symbols, std::vector<double>{1.0}, timing,
-                                                          upsampling_method::hold, 0.5);
+    const iq_waveform waveform =
+        assemble_linear_waveform(symbols, std::vector<double>{1.0}, timing, upsampling_method::hold, 0.5);
     EXPECT_EQ(waveform.i_samples, (std::vector<double>{1, 1, 1, 1, -1, -1, -1, -1, 0, 0}));
     EXPECT_EQ(waveform.q_samples, (std::vector<double>{0, 0, 2, 2, 2, 2, -2, -2, -2, -2}));
     EXPECT_EQ(waveform.times.size(), 10u);
 
-    const iq_waveform stuffed = assemble_linear_waveform(symbols, std::vector<double>{1.0}, timing,
-                                                         upsampling_method::zero_stuffing, 0.0);
+    const iq_waveform stuffed =
+        assemble_linear_waveform(symbols, std::vector<double>{1.0}, timing, upsampling_method::zero_stuffing, 0.0);
     EXPECT_EQ(stuffed.i_samples, (std::vector<double>{4, 0, 0, 0, -4, 0, 0, 0})) << "gain Us";
 }
 
@@ -164,7 +167,8 @@ TEST(linear_assembly, unvalidated_upfactor_stays_within_the_symbols) {
               (std::vector<double>{0, 0, 0, 0, 0, 2, 0, 4, 0, 6, 0, 0}));
     EXPECT_TRUE(assemble_linear_waveform({}, unit, timing, upsampling_method::zero_stuffing, 0.0).times.empty());
     EXPECT_EQ(assemble_cpm_waveform(std::vector<double>{1, 1}, {}, timing, upsampling_method::hold, 1.0).i_samples,
-              std::vector<double>(5, 1.0)) << "no taps: no frequency";
+              std::vector<double>(5, 1.0))
+        << "no taps: no frequency";
 }
 
 TEST(linear_assembly, qpsk_held_with_one_tap_keeps_the_truncated_angle) {

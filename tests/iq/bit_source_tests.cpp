@@ -52,11 +52,11 @@ TEST(count_symbols, follows_stop_time_in_symbol_periods) {
         std::int32_t k, symbols;
     };
     for (const row& r : std::vector<row>{
-             {4, 1, 0, 2, 1},        // no transient: one symbol
-             {4, 1, 3, 2, 2},        // trunc(3 / 2 + 1)
-             {4, 1, 4, 2, 3},        // exactly two periods gives three symbols
-             {4, 1, -3, 2, 2},       // the magnitude counts
-             {5, 1, 3, 3, 2},        // k rounds up
+             {4, 1, 0, 2, 1},           // no transient: one symbol
+             {4, 1, 3, 2, 2},           // trunc(3 / 2 + 1)
+             {4, 1, 4, 2, 3},           // exactly two periods gives three symbols
+             {4, 1, -3, 2, 2},          // the magnitude counts
+             {5, 1, 3, 3, 2},           // k rounds up
              {536870912, 1, 0, 29, 1},  // 2^29: ln M / ln 2 lands above 29, log2 does not
              {4, 1228800, 1e-3, 2, 615},
          }) {
@@ -91,7 +91,7 @@ TEST(decode_bit_text, sizes_the_stream_and_reports) {
              {"0101", 1, 3, {1, 0, 1}, 3, {list_longer, no_marker}},
              {"#", 2, 2, {0, 0, 0, 0}, 2, {list_shorter}},
              {"", 2, 1, {0, 0}, 1, {list_shorter, no_marker}},
-             {"#01101", 2, 2, {0, 1, 1, 0, 1}, 2, {list_longer}},  // bit 4 carried, not used
+             {"#01101", 2, 2, {0, 1, 1, 0, 1}, 2, {list_longer}},      // bit 4 carried, not used
              {"#011011", 2, 1, {0, 1, 1, 0, 1, 1}, 3, {list_longer}},  // the text sets the symbol count
          }) {
         recording_diagnostics diagnostics;
@@ -143,8 +143,7 @@ TEST_F(bit_file_test, replaces_a_given_bit_list) {
 TEST_F(bit_file_test, traces_the_positions_of_cyclic_repetition) {
     write("#101");
     std::string bitlist;
-    const decoded_bits decoded =
-        decode_bit_text(load(bitlist), 7, 1, bit_origin::file, diagnostics);
+    const decoded_bits decoded = decode_bit_text(load(bitlist), 7, 1, bit_origin::file, diagnostics);
     EXPECT_EQ(decoded.bits, (bit_stream{1, 0, 1, 1, 0, 1, 1}));
     EXPECT_EQ(diagnostics.traced.str(), "#101\n1\n2\n3\n1\n");
     EXPECT_EQ(diagnostics.messages, std::vector<recorded_message>{file_shorter});
@@ -152,8 +151,7 @@ TEST_F(bit_file_test, traces_the_positions_of_cyclic_repetition) {
 
 TEST_F(bit_file_test, missing_file_falls_back_to_the_bit_list) {
     std::string bitlist;
-    const decoded_bits decoded =
-        decode_bit_text(load(bitlist), 2, 2, bit_origin::file, diagnostics);
+    const decoded_bits decoded = decode_bit_text(load(bitlist), 2, 2, bit_origin::file, diagnostics);
     EXPECT_EQ(decoded.bits, (bit_stream{0, 0, 0, 0}));
     EXPECT_EQ(diagnostics.messages,
               (std::vector<recorded_message>{{3, "Bitfile($1) not found.", path}, file_shorter, no_marker}));
@@ -209,7 +207,10 @@ TEST(crt_random, reproduces_the_runtime_sequence) {
 
 TEST(draw_symbols, given_seed_repeats_and_time_seed_is_written_back) {
     double seed = 7;
-    const auto unused_clock = []() -> std::time_t { ADD_FAILURE() << "clock read for a given seed"; return 0; };
+    const auto unused_clock = []() -> std::time_t {
+        ADD_FAILURE() << "clock read for a given seed";
+        return 0;
+    };
     const std::vector<std::uint32_t> first = draw_symbols(seed, 4, 5, unused_clock);
     EXPECT_EQ(first, (std::vector<std::uint32_t>{61 % 4, 17422 % 4, 15215 % 4, 7040 % 4, 15521 % 4}));
     EXPECT_EQ(draw_symbols(seed, 4, 5, unused_clock), first);
@@ -227,7 +228,8 @@ TEST(draw_symbols, every_draw_is_the_remainder_modulo_M) {
         const std::vector<std::uint32_t> drawn = draw_symbols(seed, alphabet, 20000);
         crt_random random(12345);
         for (std::size_t s = 0; s < drawn.size(); ++s) {
-            ASSERT_EQ(drawn[s], random.next() % static_cast<std::uint32_t>(alphabet)) << "M " << alphabet << ", symbol " << s;
+            ASSERT_EQ(drawn[s], random.next() % static_cast<std::uint32_t>(alphabet))
+                << "M " << alphabet << ", symbol " << s;
         }
     }
 }

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "bit_exact.hpp"
-#include "random_values.hpp"
 #include "iq/fft_filter.hpp"
 #include "iq/filter_form.hpp"
 #include "iq/fir_filter.hpp"
 #include "iq/shaped_branch.hpp"
 #include "iq/synthesis_memory.hpp"
 #include "iq/upsampling.hpp"
+#include "random_values.hpp"
 
 namespace korvi::iq {
 namespace {
@@ -53,16 +53,16 @@ TEST(fft_filter, equals_the_direct_form_within_rounding) {
     for (const row& r : std::vector<row>{
              {1, 1, 1.0},
              {1, 50, -0.5},
-             {7, 3, 2.0},              // signal shorter than the taps
+             {7, 3, 2.0},  // signal shorter than the taps
              {100, 1, 1.0},
              {100, 99, 1.0},
              {100, block - 1, 3.0},
-             {100, block, 3.0},        // exactly one block
-             {100, block + 1, 3.0},    // a second block of one output
-             {100, 2 * block, 10.0},   // one pair
+             {100, block, 3.0},           // exactly one block
+             {100, block + 1, 3.0},       // a second block of one output
+             {100, 2 * block, 10.0},      // one pair
              {100, 3 * block + 5, -1.0},  // a pair and a block alone
              {100, 5000, 1.0},
-             {1025, 700, 10.0},        // fewer samples than taps: one short transform
+             {1025, 700, 10.0},  // fewer samples than taps: one short transform
              {1500, 20000, 1.0},
              {4096, 4096 * 3 + 1, 2.5},
          }) {
@@ -81,8 +81,8 @@ TEST(fft_filter, equals_the_direct_form_within_rounding) {
 TEST(fft_filter, work_memory_follows_the_taps_the_signal_reaches) {
     EXPECT_EQ(fft_filter_block_length(100, 0), 0u);
     EXPECT_EQ(fft_filter_block_length(100, 5000), 512u);
-    EXPECT_EQ(fft_filter_block_length(100, 200), 512u);   // 299 points cover the whole signal
-    EXPECT_EQ(fft_filter_block_length(100, 50), 128u);    // only 50 taps reach a sample
+    EXPECT_EQ(fft_filter_block_length(100, 200), 512u);  // 299 points cover the whole signal
+    EXPECT_EQ(fft_filter_block_length(100, 50), 128u);   // only 50 taps reach a sample
     EXPECT_EQ(fft_filter_block_length(1 << 20, 1000000), std::size_t{1} << 21);
     EXPECT_EQ(fft_filter_block_length(1 << 20, 10000000), std::size_t{1} << 22);
     EXPECT_EQ(fft_filter_bytes(100, 5000), (512u + 257u) * 16u);

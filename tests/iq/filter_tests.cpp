@@ -68,7 +68,8 @@ TEST(raised_cosine_spectra, single_tap_is_exactly_one_and_even_counts_stay_finit
     EXPECT_TRUE(std::all_of(taps.begin(), taps.end(), [](double t) { return std::isfinite(t); }));
     EXPECT_NEAR(sum(taps), 1.0, 1e-8);
 
-    EXPECT_EQ(failure(design_raised_cosine(taps, 1, 4, 0, 0.5)), "raised-cosine spectrum needs at least 1 tap (nTaps = 0)");
+    EXPECT_EQ(failure(design_raised_cosine(taps, 1, 4, 0, 0.5)),
+              "raised-cosine spectrum needs at least 1 tap (nTaps = 0)");
 }
 
 // The chirp-z form takes over from the direct sum above the limit; on both sides of it the two
@@ -114,9 +115,11 @@ TEST(cosine_pulse, arch_over_whole_symbols_and_normalisation) {
 
 TEST(pulse_designs, report_pulses_shorter_than_one_symbol) {
     std::vector<double> taps;
-    EXPECT_EQ(failure(design_cosine_pulse(taps, 1, 10, 5)), "cosine pulse needs at least 11 taps for one symbol (nTaps = 5)");
+    EXPECT_EQ(failure(design_cosine_pulse(taps, 1, 10, 5)),
+              "cosine pulse needs at least 11 taps for one symbol (nTaps = 5)");
     EXPECT_FALSE(design_cosine_pulse(taps, 1, 10, 11));
-    EXPECT_EQ(failure(design_rectangular_pulse(taps, 1, 4, 3)), "rectangular pulse needs at least 4 taps for one symbol (nTaps = 3)");
+    EXPECT_EQ(failure(design_rectangular_pulse(taps, 1, 4, 3)),
+              "rectangular pulse needs at least 4 taps for one symbol (nTaps = 3)");
     EXPECT_EQ(failure(design_cosine_pulse(taps, 2, 1, 9)),
               "cosine pulse needs at least one sample per symbol (samples per symbol = 0.5)");
     EXPECT_TRUE(design_gaussian_pulse(taps, 2, 1, 0.5, 9));
@@ -140,7 +143,8 @@ TEST(gaussian_pulse, zero_bandwidth_cannot_be_normalised) {
     std::vector<double> taps;
     ASSERT_FALSE(design_gaussian_pulse(taps, 1, 4, 0.0, 9));
     const std::vector<double> designed = taps;
-    EXPECT_EQ(failure(normalize_abs_sum(taps, pulse_shape::gaussian)), "cannot normalise the Gaussian pulse: its taps are all 0");
+    EXPECT_EQ(failure(normalize_abs_sum(taps, pulse_shape::gaussian)),
+              "cannot normalise the Gaussian pulse: its taps are all 0");
     EXPECT_EQ(taps, designed);
 }
 

@@ -77,8 +77,14 @@ TEST(map_qam_symbols, levels_and_gray_coupling) {
         double i, q;
     };
     for (const row& r : std::vector<row>{
-             {4, 0b00, -1, -1}, {4, 0b01, -1, 1}, {4, 0b10, 1, -1}, {4, 0b11, 1, 1},
-             {16, 0b0000, -3, -3}, {16, 0b0100, -1, 3}, {16, 0b0111, -1, -3}, {16, 0b1011, 1, 3},
+             {4, 0b00, -1, -1},
+             {4, 0b01, -1, 1},
+             {4, 0b10, 1, -1},
+             {4, 0b11, 1, 1},
+             {16, 0b0000, -3, -3},
+             {16, 0b0100, -1, 3},
+             {16, 0b0111, -1, -3},
+             {16, 0b1011, 1, 3},
          }) {
         const iq_symbols point = map_qam_symbols(std::vector<std::uint32_t>{r.index}, r.m, r.m == 4 ? 2 : 4, 2.0);
         EXPECT_EQ(point.i[0], r.i) << r.m << " " << r.index;

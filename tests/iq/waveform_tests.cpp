@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "bit_exact.hpp"
-#include "random_values.hpp"
 #include "iq/fir_filter.hpp"
 #include "iq/iq_waveform.hpp"
 #include "iq/phase_accumulation.hpp"
@@ -13,6 +12,7 @@
 #include "iq/synthesis_memory.hpp"
 #include "iq/upsampling.hpp"
 #include "iq/zero_stuffed_filter.hpp"
+#include "random_values.hpp"
 
 namespace korvi::iq {
 namespace {
@@ -88,12 +88,12 @@ TEST(filter_zero_stuffed, equals_the_direct_form_bit_for_bit) {
     for (const row& r : std::vector<row>{
              {1, 7, 40, 0, 0},
              {2, 5, 33, 1, 2},
-             {3, 31, 17, 0, 3},    // N not a multiple of Us
-             {4, 8, 25, 2, 0},     // N a multiple of Us
+             {3, 31, 17, 0, 3},  // N not a multiple of Us
+             {4, 8, 25, 2, 0},   // N a multiple of Us
              {10, 31, 50, 5, 0},
-             {10, 3, 9, 0, 25},    // tail longer than the filter
-             {7, 40, 3, 4, 60},    // filter longer than the symbols
-             {3, 31, 700, 2, 5},   // several blocks of whole periods and a partial one
+             {10, 3, 9, 0, 25},   // tail longer than the filter
+             {7, 40, 3, 4, 60},   // filter longer than the symbols
+             {3, 31, 700, 2, 5},  // several blocks of whole periods and a partial one
          }) {
         const std::vector<double> symbols = random_values(r.symbols, 3);
         const std::vector<double> taps = random_values(r.taps, 4);  // about half of them negative
@@ -120,8 +120,8 @@ TEST(filter_zero_stuffed, long_periods_and_infinite_symbols_equal_the_direct_for
         std::int32_t period;
         std::size_t taps, symbols, lead, tail;
     };
-    for (const row& r : std::vector<row>{
-             {700, 1500, 5, 3, 800}, {1300, 1301, 2, 0, 0}, {9, 23, 40, 1, 30}, {10, 31, 60, 2, 15}}) {
+    for (const row& r :
+         std::vector<row>{{700, 1500, 5, 3, 800}, {1300, 1301, 2, 0, 0}, {9, 23, 40, 1, 30}, {10, 31, 60, 2, 15}}) {
         std::vector<double> symbols = random_values(r.symbols, 5);
         symbols[r.symbols / 2] = std::numeric_limits<double>::infinity();
         const std::vector<double> taps = random_values(r.taps, 6);
@@ -177,8 +177,11 @@ TEST(synthesis_memory, refuses_beyond_the_budget_naming_both_in_binary_units) {
         std::uint64_t bytes;
         const char* text;
     };
-    for (const row& r : std::vector<row>{{0, "0 bytes"}, {1023, "1023 bytes"}, {1536, "1.5 KiB"},
-                                         {std::uint64_t{5} << 20, "5.0 MiB"}, {UINT64_MAX, "16.0 EiB"}})
+    for (const row& r : std::vector<row>{{0, "0 bytes"},
+                                         {1023, "1023 bytes"},
+                                         {1536, "1.5 KiB"},
+                                         {std::uint64_t{5} << 20, "5.0 MiB"},
+                                         {UINT64_MAX, "16.0 EiB"}})
         EXPECT_EQ(human_bytes(r.bytes), r.text);
     EXPECT_GT(machine_memory_bytes(), std::uint64_t{1} << 20);
 }

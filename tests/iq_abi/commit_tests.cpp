@@ -107,9 +107,9 @@ TEST_F(IqSourceCommit, QamFromASeedWithTheNormalisedCosinePulse) {
     ASSERT_FALSE(iq::normalize_abs_sum(taps, iq::pulse_shape::cosine));
     double seed = 7;
     const auto indices = iq::draw_symbols(seed, 16, count.symbol_count);
-    const iq::iq_waveform expected = iq::assemble_linear_waveform(
-        iq::map_qam_symbols(indices, 16, count.bits_per_symbol, 1.5), taps, timing,
-        iq::upsampling_method::zero_stuffing, 0.0);
+    const iq::iq_waveform expected =
+        iq::assemble_linear_waveform(iq::map_qam_symbols(indices, 16, count.bits_per_symbol, 1.5), taps, timing,
+                                     iq::upsampling_method::zero_stuffing, 0.0);
     EXPECT_EQ(expected.i_samples.size(), 500u);
     expect_tables(source, expected);
 }

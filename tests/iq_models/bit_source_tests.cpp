@@ -115,9 +115,10 @@ TEST(iq_bit_list, decodes_repeats_and_reports_without_rejecting) {
 class iq_bit_file : public testing::Test {
 protected:
     std::string file(const std::string& content) {
-        const std::string path = (std::filesystem::path(testing::TempDir()) /
-                                  (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bits"))
-                                     .string();
+        const std::string path =
+            (std::filesystem::path(testing::TempDir()) /
+             (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bits"))
+                .string();
         std::ofstream(path) << content;
         paths_.push_back(path);
         return path;
@@ -203,8 +204,7 @@ TEST_F(iq_bit_file, refuses_a_special_or_oversized_file_and_rejects_the_instance
         fresh.host.stop_time = 3;
         captured_stdout out;
         EXPECT_EQ(fresh.commit(with(transparent, {{"bitfile", name}}), "b1"), KORVI_NONE);
-        EXPECT_EQ(received_messages(fresh.host),
-                  (std::vector<message>{{4, "b1 - Bitfile(" + name + ") " + reason}}));
+        EXPECT_EQ(received_messages(fresh.host), (std::vector<message>{{4, "b1 - Bitfile(" + name + ") " + reason}}));
         EXPECT_EQ(out.text(), "");
         EXPECT_TRUE(fresh.host.instances.empty());
     }

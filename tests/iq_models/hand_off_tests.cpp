@@ -18,17 +18,25 @@ using iq_models = testing::Types<korvi::psk_iq_source, korvi::qam_iq_source, kor
 TYPED_TEST_SUITE(iq_hand_off, iq_models);
 
 const std::vector<std::string> full_hand_off{
-    "create",     "vector I_t", "vector Q_t",     "vector times",  "real fc",    "real td",
-    "real V0",    "real V",     "real ALPHA",     "real THETA",    "real noisefile", "vector noisevec",
-    "text fundname", "real tone", "bind 0",       "bind 1",        "commit"};
+    "create",        "vector I_t", "vector Q_t", "vector times", "real fc",        "real td",
+    "real V0",       "real V",     "real ALPHA", "real THETA",   "real noisefile", "vector noisevec",
+    "text fundname", "real tone",  "bind 0",     "bind 1",       "commit"};
 
 TYPED_TEST(iq_hand_off, passes_tables_and_parameters_in_order_and_unchanged) {
     auto& model = this->model;
     model.host.stop_time = 20e-6;
-    const settings given{{"seed", 3.0},     {"fc", 2.4e9},   {"td", 1e-9},      {"V0", 0.5},
-                         {"V", 1.5},        {"VA", 9.0},     {"ALPHA", 0.25},   {"THETA", -0.75},
-                         {"noisefile", 4.0}, {"noisevec", std::vector<double>{1, 2, 3}},
-                         {"fundname", std::string("lo1")},   {"tone", 7.0}};
+    const settings given{{"seed", 3.0},
+                         {"fc", 2.4e9},
+                         {"td", 1e-9},
+                         {"V0", 0.5},
+                         {"V", 1.5},
+                         {"VA", 9.0},
+                         {"ALPHA", 0.25},
+                         {"THETA", -0.75},
+                         {"noisefile", 4.0},
+                         {"noisevec", std::vector<double>{1, 2, 3}},
+                         {"fundname", std::string("lo1")},
+                         {"tone", 7.0}};
     ASSERT_NE(model.commit(given, "src1"), KORVI_NONE);
 
     EXPECT_EQ(model.host.source_calls, full_hand_off);  // "VA" never reaches the host
@@ -40,7 +48,7 @@ TYPED_TEST(iq_hand_off, passes_tables_and_parameters_in_order_and_unchanged) {
     EXPECT_EQ(source.terminals, (std::vector<uint32_t>{0, 1}));
     EXPECT_TRUE(source.committed);
 
-    const std::map<std::string, double> reals{{"fc", 2.4e9}, {"td", 1e-9},        {"V0", 0.5},  {"V", 1.5},
+    const std::map<std::string, double> reals{{"fc", 2.4e9},   {"td", 1e-9},     {"V0", 0.5},        {"V", 1.5},
                                               {"ALPHA", 0.25}, {"THETA", -0.75}, {"noisefile", 4.0}, {"tone", 7.0}};
     for (const auto& [name, value] : reals) EXPECT_EQ(source.find(name)->real, value) << name;
     EXPECT_EQ(source.find("fundname")->text, "lo1");

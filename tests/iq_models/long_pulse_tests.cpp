@@ -37,7 +37,8 @@ TEST(psk_waveform, longest_pulse_over_a_million_samples_equals_the_direct_form) 
         SCOPED_TRACE(testing::Message() << "upChoice " << choice);
         model_under_test<korvi::psk_iq_source> model;
         model.host.stop_time = stop_time;
-        const settings given{{"seed", 3.0}, {"nTaps", double{iq::max_tap_count}}, {"upChoice", choice}, {"symFrac", 0.5}};
+        const settings given{
+            {"seed", 3.0}, {"nTaps", double{iq::max_tap_count}}, {"upChoice", choice}, {"symFrac", 0.5}};
         ASSERT_NE(model.commit(given), KORVI_NONE);
         const std::vector<double>& i = model.table("I_t");
         const std::vector<double>& q = model.table("Q_t");

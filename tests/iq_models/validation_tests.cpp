@@ -22,8 +22,10 @@ std::string describe(const settings& overrides) {
     std::ostringstream text;
     for (const setting& s : overrides) {
         text << s.name << '=';
-        if (const double* real = std::get_if<double>(&s.value)) text << *real << ' ';
-        else if (const std::string* value = std::get_if<std::string>(&s.value)) text << '"' << *value << "\" ";
+        if (const double* real = std::get_if<double>(&s.value))
+            text << *real << ' ';
+        else if (const std::string* value = std::get_if<std::string>(&s.value))
+            text << '"' << *value << "\" ";
     }
     return text.str();
 }
@@ -127,32 +129,33 @@ TEST(psk_validation, every_message_rejects_in_table_order) {
 }
 
 TEST(qam_validation, every_message_rejects_in_table_order) {
-    const std::string odd = "M must be an even power of 2 (4, 16, 64, ...): each symbol's bits split into equal I and Q halves";
-    check_rows<korvi::qam_iq_source>(with_shared(
-        4, 5,
-        {
-            {{{"M", 2.0}}, {odd}},
-            {{{"M", 8.0}}, {odd}},
-            {{{"M", 32.0}}, {odd}},
-            {{{"M", 16.0}}, {}},
-            {{{"M", 64.0}}, {}},
-            {{{"d", 0.0}}, {"Choice of d is invalid"}},
-            {{{"d", -2.0}}, {"Choice of d is invalid"}},
-            {{{"d", nan}}, {"d must be a finite number"}},
-            {{{"BT", 0.0},
-              {"rollOff", -1.0},
-              {"nTaps", 1.5},
-              {"filtChoice", 9.0},
-              {"upfactor", 1.5},
-              {"upChoice", -1.0},
-              {"d", 0.0},
-              {"Fb", -5.0},
-              {"M", 8.0}},
-             {odd, "Bitrate,Fb, is either negative or 0 ", "Choice of d is invalid",
-              "Choice of Upsampling type is invalid", "Choice of Upsampling factor is invalid",
-              "Requested filter choice does not exist", "Number of filter taps cannot be Fractional!!",
-              "Bandwidth time product cannot be negative or zero"}},
-        }));
+    const std::string odd =
+        "M must be an even power of 2 (4, 16, 64, ...): each symbol's bits split into equal I and Q halves";
+    check_rows<korvi::qam_iq_source>(
+        with_shared(4, 5,
+                    {
+                        {{{"M", 2.0}}, {odd}},
+                        {{{"M", 8.0}}, {odd}},
+                        {{{"M", 32.0}}, {odd}},
+                        {{{"M", 16.0}}, {}},
+                        {{{"M", 64.0}}, {}},
+                        {{{"d", 0.0}}, {"Choice of d is invalid"}},
+                        {{{"d", -2.0}}, {"Choice of d is invalid"}},
+                        {{{"d", nan}}, {"d must be a finite number"}},
+                        {{{"BT", 0.0},
+                          {"rollOff", -1.0},
+                          {"nTaps", 1.5},
+                          {"filtChoice", 9.0},
+                          {"upfactor", 1.5},
+                          {"upChoice", -1.0},
+                          {"d", 0.0},
+                          {"Fb", -5.0},
+                          {"M", 8.0}},
+                         {odd, "Bitrate,Fb, is either negative or 0 ", "Choice of d is invalid",
+                          "Choice of Upsampling type is invalid", "Choice of Upsampling factor is invalid",
+                          "Requested filter choice does not exist", "Number of filter taps cannot be Fractional!!",
+                          "Bandwidth time product cannot be negative or zero"}},
+                    }));
 }
 
 TEST(cpm_validation, every_message_rejects_in_table_order) {

@@ -8,8 +8,8 @@
 #include "iq/gaussian_pulse.hpp"
 #include "iq/linear_assembly.hpp"
 #include "iq/psk_mapping.hpp"
-#include "iq/tap_normalization.hpp"
 #include "iq/synthesis_memory.hpp"
+#include "iq/tap_normalization.hpp"
 #include "iq_models/model_harness.hpp"
 #include "korvi/portable_math.hpp"
 
@@ -183,8 +183,8 @@ TEST(cpm_waveform, modulation_index_is_twice_the_deviation_times_the_symbol_peri
         const double bit_rate = k;  // T = 1
         const double amplitude =
             r.random ? 2.0 * crt_indices(5, 1, static_cast<uint32_t>(r.alphabet))[0] - r.alphabet + 1 : 1 - r.alphabet;
-        settings given{{"M", r.alphabet},           {"Fb", bit_rate},     {"freq_deviation", bit_rate / r.alphabet},
-                       {"filtChoice", 4.0},         {"nTaps", 11.0},      {"upChoice", 1.0}};
+        settings given{{"M", r.alphabet},   {"Fb", bit_rate}, {"freq_deviation", bit_rate / r.alphabet},
+                       {"filtChoice", 4.0}, {"nTaps", 11.0},  {"upChoice", 1.0}};
         given.push_back(r.random ? setting{"seed", 5.0} : setting{"bitlist", std::string("#000")});
         model_under_test<cpm> model;
         ASSERT_NE(model.commit(given), KORVI_NONE);
@@ -250,8 +250,7 @@ std::vector<std::string> rejection(const settings& given, double stop_time) {
     EXPECT_EQ(model.commit(given, "src1"), KORVI_NONE);
     EXPECT_TRUE(model.host.source_calls.empty()) << "callback 3 was called";
     std::vector<std::string> received;
-    for (const recorded_message& m : model.host.messages)
-        received.push_back(std::to_string(m.severity) + " " + m.text);
+    for (const recorded_message& m : model.host.messages) received.push_back(std::to_string(m.severity) + " " + m.text);
     return received;
 }
 
@@ -292,7 +291,8 @@ TEST(iq_synthesis, taps_and_counts_that_give_no_waveform_reject_the_instance) {
              {&rejection<cpm>,
               {{"Fb", 1.0}},
               4.4e8,
-              {"4 src1 - transient stop time 4.4e+08 s with upfactor 10 needs 2.2e+09 samples, more than a 32-bit count holds"}},
+              {"4 src1 - transient stop time 4.4e+08 s with upfactor 10 needs 2.2e+09 samples, more than a 32-bit "
+               "count holds"}},
              // A bit list longer than the stop time needs sets the count past those checks.
              {&rejection<psk>,
               {{"upfactor", 1e9}, {"bitlist", std::string("#000000")}},
@@ -325,8 +325,8 @@ TEST(iq_synthesis, a_waveform_larger_than_the_machine_rejects_the_instance) {
     const std::uint64_t needed = korvi::iq::synthesis_bytes({2000001, 2, 1000.0, 1001, true});
     if (needed <= korvi::iq::machine_memory_bytes()) GTEST_SKIP() << "this machine could hold the waveform";
     for (const auto& messages : {rejection<psk>(given, stop_time), rejection<cpm>(given, stop_time)})
-        EXPECT_EQ(messages, std::vector<std::string>{"4 src1 - " + *korvi::iq::memory_refusal(
-                                                                       needed, korvi::iq::machine_memory_bytes())});
+        EXPECT_EQ(messages, std::vector<std::string>{
+                                "4 src1 - " + *korvi::iq::memory_refusal(needed, korvi::iq::machine_memory_bytes())});
 }
 
 TEST(iq_synthesis, spectra_with_few_taps_reject_given_bits_as_random_ones) {

@@ -45,10 +45,13 @@ void set_text(void* handle, const char* name, const char* value) {
 
 void set_real_vector(void* handle, const char* name, const double* data, uint32_t count) {
     if (auto* instance = log_source_call(handle, std::string("vector ") + name))
-        instance->calls.push_back({parameter_call::kind::vector, name, 0.0, {},
-                                   fake_host::current().copy_vectors ? std::vector<double>(data, data + count)
-                                                                     : std::vector<double>{},
-                                   count});
+        instance->calls.push_back(
+            {parameter_call::kind::vector,
+             name,
+             0.0,
+             {},
+             fake_host::current().copy_vectors ? std::vector<double>(data, data + count) : std::vector<double>{},
+             count});
 }
 
 void bind_terminal(void* handle, uint32_t terminal) {

@@ -92,7 +92,7 @@ public:
     std::vector<std::unique_ptr<host_instance>> instances;
     std::vector<source_binding> source_bindings;
     std::vector<std::string> queries;
-    std::vector<double> query_defaults;  // the value the double held when the library asked
+    std::vector<double> query_defaults;      // the value the double held when the library asked
     std::vector<void*> value_pair_contexts;  // one per call of 76
     int message_key_calls = 0;
     int stop_time_queries = 0;

@@ -64,9 +64,9 @@ inline std::vector<svpwm_member> svpwm_varied_members(uint32_t count, double shi
     std::vector<svpwm_member> members;
     for (uint32_t m = 0; m < count; ++m) {
         const double angle = 0.7 * m + shift;
-        svpwm_member member = svpwm_inputs(0.8 * std::cos(angle), 0.8 * std::cos(angle - 2.0943951),
-                                           0.8 * std::cos(angle + 2.0943951), 2.0 + 0.25 * (m % 3),
-                                           ((m * 7) % 11) / 10.0, 1.0 - 0.125 * (m % 4), 0.1 * m);
+        svpwm_member member =
+            svpwm_inputs(0.8 * std::cos(angle), 0.8 * std::cos(angle - 2.0943951), 0.8 * std::cos(angle + 2.0943951),
+                         2.0 + 0.25 * (m % 3), ((m * 7) % 11) / 10.0, 1.0 - 0.125 * (m % 4), 0.1 * m);
         for (uint32_t k = 0; k < 6; ++k) {
             member.v[8 + 2 * k] = 0.01 * (k + 1) + shift;
             member.v[9 + 2 * k] = -0.02 * (k + m);
@@ -132,9 +132,11 @@ struct svpwm_single_point : single_point_arrays {
 class svpwm_multi_point {
 public:
     svpwm_multi_point(const std::vector<std::vector<svpwm_member>>& points_of, uint32_t points)
-        : members(static_cast<uint32_t>(points_of.size())), points(points),
+        : members(static_cast<uint32_t>(points_of.size())),
+          points(points),
           solution_values(svpwm_block * members * points, std::numeric_limits<double>::quiet_NaN()),
-          source_values(2 * members * points), indices(svpwm_index_records(members)) {
+          source_values(2 * members * points),
+          indices(svpwm_index_records(members)) {
         for (uint32_t i = 0; i < svpwm_block * members; ++i) solution.push_back(solution_values.data() + points * i);
         for (uint32_t i = 0; i < 2 * members; ++i) sources.push_back(source_values.data() + points * i);
         for (uint32_t m = 0; m < members; ++m) {

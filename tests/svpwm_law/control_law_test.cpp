@@ -19,303 +19,299 @@ const double r3 = std::sqrt(3.0);
 
 // A unit reference at 30 degrees on a bus of 2 V, 1 kHz, 1 us dead time, 15 V gate level.
 svpwm_law_inputs unit_reference_at_30(double vtr = 0.6) {
-  const double deg = std::acos(-1.0) / 180.0;
-  return {std::cos(30 * deg), std::cos(-90 * deg), std::cos(150 * deg), 2.0, vtr, 15.0, 1000.0, 1e-6};
+    const double deg = std::acos(-1.0) / 180.0;
+    return {std::cos(30 * deg), std::cos(-90 * deg), std::cos(150 * deg), 2.0, vtr, 15.0, 1000.0, 1e-6};
 }
 
 // Equal values, NaN included.
 bool same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
 TEST(SvpwmLaw, UnitReferenceAt30Degrees) {
-  const svpwm_law_results r = evaluate_svpwm_law(unit_reference_at_30());
-  const double ts = 1e-3;
-  EXPECT_NEAR(r.alpha, r3 / 2, 1e-15);
-  EXPECT_NEAR(r.beta, 0.5, 1e-15);
-  EXPECT_NEAR(r.magnitude, 1.0, 1e-15);
-  // The truncated constants put the angle just short of 30 degrees.
-  EXPECT_LT(r.angle_degrees, 30.0);
-  EXPECT_GT(r.angle_degrees, 30.0 - 1e-4);
-  EXPECT_EQ(r.sector, 1.0);
-  EXPECT_EQ(r.period, ts);
-  EXPECT_NEAR(r.mag, r3 / 2 * ts, 1e-12);
-  EXPECT_NEAR(r.ta, r3 / 4 * ts, 1e-12);
-  EXPECT_NEAR(r.tb, r3 / 4 * ts, 1e-12);
-  EXPECT_NEAR(r.t0, (1 - r3 / 2) * ts, 1e-12);
+    const svpwm_law_results r = evaluate_svpwm_law(unit_reference_at_30());
+    const double ts = 1e-3;
+    EXPECT_NEAR(r.alpha, r3 / 2, 1e-15);
+    EXPECT_NEAR(r.beta, 0.5, 1e-15);
+    EXPECT_NEAR(r.magnitude, 1.0, 1e-15);
+    // The truncated constants put the angle just short of 30 degrees.
+    EXPECT_LT(r.angle_degrees, 30.0);
+    EXPECT_GT(r.angle_degrees, 30.0 - 1e-4);
+    EXPECT_EQ(r.sector, 1.0);
+    EXPECT_EQ(r.period, ts);
+    EXPECT_NEAR(r.mag, r3 / 2 * ts, 1e-12);
+    EXPECT_NEAR(r.ta, r3 / 4 * ts, 1e-12);
+    EXPECT_NEAR(r.tb, r3 / 4 * ts, 1e-12);
+    EXPECT_NEAR(r.t0, (1 - r3 / 2) * ts, 1e-12);
 
-  const double q1 = (1 - r3 / 2) / 2;
-  const double expected_q[6] = {q1, q1 - 0.001, 0.5, 0.5 - 0.001, 1 - q1, 1 - q1 - 0.001};
-  const double expected_g[6] = {15, 0, 15, 0, 0, 15};
-  for (int k = 0; k < 6; ++k) {
-    EXPECT_NEAR(r.threshold[k], expected_q[k], 1e-8) << "q" << k + 1;
-    EXPECT_EQ(r.gate[k], expected_g[k]) << "g" << k + 1;
-  }
+    const double q1 = (1 - r3 / 2) / 2;
+    const double expected_q[6] = {q1, q1 - 0.001, 0.5, 0.5 - 0.001, 1 - q1, 1 - q1 - 0.001};
+    const double expected_g[6] = {15, 0, 15, 0, 0, 15};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_NEAR(r.threshold[k], expected_q[k], 1e-8) << "q" << k + 1;
+        EXPECT_EQ(r.gate[k], expected_g[k]) << "g" << k + 1;
+    }
 }
 
 // Bits from an independent evaluation in the same operation order: a regrouped sum or product,
 // f in place of 1 / Ts, or a fused multiply-add changes them. Sectors 4 and 3 are where the
 // grouping of n * P / 3 and (n - 1) * P / 3 shows.
 TEST(SvpwmLaw, ResultsAreBitExact) {
-  const struct {
-    svpwm_law_inputs in;
-    // alpha, beta, magnitude, theta, angle_degrees, sector, period, mag, ta, tb, t0
-    double scalars[11];
-    double q[6];
-    double g[6];
-  } cases[] = {
-      {{-0.92, 0.24, 0.38, 1.9, 0.37, 12.0, 7000.0, 3e-6},
-       {-0x1.a3d70a3d70a3cp-1, -0x1.4b136396e4dbcp-4, 0x1.a5dfef3b2f7dcp-1, -0x1.858c1a00a2dd4p+1,
-        -0x1.5cbd977921953p+7, 4.0, 0x1.2b97d835d548ep-13, 0x1.c2128deeda0e6p-14, 0x1.6dd1a98b5f5ccp-14,
-        0x1.61345ee6fe27bp-17, 0x1.7a6ef606d6e01p-15},
-       {0x1.af286bd169f90p-1, 0x1.a467e8befb617p-1, 0x1.da4610c648f23p-3, 0x1.af44047c8e93ep-3,
-        0x1.435e50ba581c1p-3, 0x1.185c44709dbddp-3},
-       {0, 12, 12, 0, 12, 0}},
-      {{-0.28, 0.37, 0.07, 1.9, 0.37, 12.0, 7000.0, 3e-6},
-       {-0x1.5555555555555p-2, 0x1.62b9586ad0a22p-3, 0x1.80a9c2f611300p-2, 0x1.54c8beded58a3p+1,
-        0x1.3115eb2964ec2p+7, 3.0, 0x1.2b97d835d548ep-13, 0x1.9a5fa919079d2p-15, 0x1.7a6ef6290d697p-16,
-        0x1.b9817477567f6p-16, 0x1.8a3395c391978p-14},
-       {0x1.579435e391abep-1, 0x1.4cd3b2d123146p-1, 0x1.50d79438dca84p-2, 0x1.3b568e13ff792p-2,
-        0x1.f286bca4a6c31p-2, 0x1.dd05b67fc993fp-2},
-       {0, 12, 12, 0, 0, 12}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "sector " << c.scalars[5]);
-    const svpwm_law_results r = evaluate_svpwm_law(c.in);
-    const double got[11] = {r.alpha, r.beta, r.magnitude, r.theta, r.angle_degrees, r.sector,
-                            r.period, r.mag, r.ta, r.tb, r.t0};
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(got[i], c.scalars[i]) << "scalar " << i;
-    for (int k = 0; k < 6; ++k) {
-      EXPECT_EQ(r.threshold[k], c.q[k]) << "q" << k + 1;
-      EXPECT_EQ(r.gate[k], c.g[k]) << "g" << k + 1;
+    const struct {
+        svpwm_law_inputs in;
+        // alpha, beta, magnitude, theta, angle_degrees, sector, period, mag, ta, tb, t0
+        double scalars[11];
+        double q[6];
+        double g[6];
+    } cases[] = {
+        {{-0.92, 0.24, 0.38, 1.9, 0.37, 12.0, 7000.0, 3e-6},
+         {-0x1.a3d70a3d70a3cp-1, -0x1.4b136396e4dbcp-4, 0x1.a5dfef3b2f7dcp-1, -0x1.858c1a00a2dd4p+1,
+          -0x1.5cbd977921953p+7, 4.0, 0x1.2b97d835d548ep-13, 0x1.c2128deeda0e6p-14, 0x1.6dd1a98b5f5ccp-14,
+          0x1.61345ee6fe27bp-17, 0x1.7a6ef606d6e01p-15},
+         {0x1.af286bd169f90p-1, 0x1.a467e8befb617p-1, 0x1.da4610c648f23p-3, 0x1.af44047c8e93ep-3, 0x1.435e50ba581c1p-3,
+          0x1.185c44709dbddp-3},
+         {0, 12, 12, 0, 12, 0}},
+        {{-0.28, 0.37, 0.07, 1.9, 0.37, 12.0, 7000.0, 3e-6},
+         {-0x1.5555555555555p-2, 0x1.62b9586ad0a22p-3, 0x1.80a9c2f611300p-2, 0x1.54c8beded58a3p+1, 0x1.3115eb2964ec2p+7,
+          3.0, 0x1.2b97d835d548ep-13, 0x1.9a5fa919079d2p-15, 0x1.7a6ef6290d697p-16, 0x1.b9817477567f6p-16,
+          0x1.8a3395c391978p-14},
+         {0x1.579435e391abep-1, 0x1.4cd3b2d123146p-1, 0x1.50d79438dca84p-2, 0x1.3b568e13ff792p-2, 0x1.f286bca4a6c31p-2,
+          0x1.dd05b67fc993fp-2},
+         {0, 12, 12, 0, 0, 12}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sector " << c.scalars[5]);
+        const svpwm_law_results r = evaluate_svpwm_law(c.in);
+        const double got[11] = {r.alpha, r.beta, r.magnitude, r.theta, r.angle_degrees, r.sector, r.period,
+                                r.mag,   r.ta,   r.tb,        r.t0};
+        for (int i = 0; i < 11; ++i) EXPECT_EQ(got[i], c.scalars[i]) << "scalar " << i;
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(r.threshold[k], c.q[k]) << "q" << k + 1;
+            EXPECT_EQ(r.gate[k], c.g[k]) << "g" << k + 1;
+        }
     }
-  }
 }
 
 TEST(SvpwmLaw, SectorBoundaries) {
-  const auto above = [](double x) { return std::nextafter(x, inf); };
-  const struct {
-    double phi, sector;
-  } cases[] = {
-      {0.0, 6},        {above(0.0), 1},     {60.0, 1},     {above(60.0), 2},  {120.0, 2},
-      {above(120.0), 3}, {180.0, 3},        {above(180.0), 6}, {-180.0, 6},   {above(-180.0), 4},
-      {-120.0, 4},     {above(-120.0), 5},  {-60.0, 5},    {above(-60.0), 6}, {-0.0, 6},
-      {nan, 6},        {inf, 6},            {-inf, 6},
-  };
-  for (const auto& c : cases) EXPECT_EQ(korvi::svpwm_sector(c.phi), c.sector) << "phi " << c.phi;
+    const auto above = [](double x) { return std::nextafter(x, inf); };
+    const struct {
+        double phi, sector;
+    } cases[] = {
+        {0.0, 6},   {above(0.0), 1},   {60.0, 1},   {above(60.0), 2},   {120.0, 2},  {above(120.0), 3},
+        {180.0, 3}, {above(180.0), 6}, {-180.0, 6}, {above(-180.0), 4}, {-120.0, 4}, {above(-120.0), 5},
+        {-60.0, 5}, {above(-60.0), 6}, {-0.0, 6},   {nan, 6},           {inf, 6},    {-inf, 6},
+    };
+    for (const auto& c : cases) EXPECT_EQ(korvi::svpwm_sector(c.phi), c.sector) << "phi " << c.phi;
 }
 
 // References on the axes, where the four-quadrant angle takes its special branches.
 TEST(SvpwmLaw, AxisReferences) {
-  const struct {
-    const char* what;
-    double va, vb, vc;
-    double theta, nominal_degrees, sector;
-  } cases[] = {
-      {"alpha = 0, beta > 0", 0.0, 1.0, -1.0, 1.570796325, 90.0, 2},
-      {"alpha = 0, beta < 0", 0.0, -1.0, 1.0, -1.570796325, -90.0, 5},
-      {"alpha < 0, beta = 0", -1.0, 0.0, 0.0, 3.14159265, 180.0, 3},
-      {"alpha > 0, beta = 0", 1.0, 0.0, 0.0, 0.0, 0.0, 6},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const svpwm_law_results r = evaluate_svpwm_law({c.va, c.vb, c.vc, 2.0, 0.5, 1.0, 1000.0, 1e-6});
-    EXPECT_EQ(r.theta, c.theta);
-    EXPECT_EQ(r.sector, c.sector);
-    // The truncated P and K leave the angle short of the axis, never past it.
-    EXPECT_LE(std::fabs(r.angle_degrees), std::fabs(c.nominal_degrees));
-    EXPECT_NEAR(r.angle_degrees, c.nominal_degrees, 2e-4);
-  }
+    const struct {
+        const char* what;
+        double va, vb, vc;
+        double theta, nominal_degrees, sector;
+    } cases[] = {
+        {"alpha = 0, beta > 0", 0.0, 1.0, -1.0, 1.570796325, 90.0, 2},
+        {"alpha = 0, beta < 0", 0.0, -1.0, 1.0, -1.570796325, -90.0, 5},
+        {"alpha < 0, beta = 0", -1.0, 0.0, 0.0, 3.14159265, 180.0, 3},
+        {"alpha > 0, beta = 0", 1.0, 0.0, 0.0, 0.0, 0.0, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const svpwm_law_results r = evaluate_svpwm_law({c.va, c.vb, c.vc, 2.0, 0.5, 1.0, 1000.0, 1e-6});
+        EXPECT_EQ(r.theta, c.theta);
+        EXPECT_EQ(r.sector, c.sector);
+        // The truncated P and K leave the angle short of the axis, never past it.
+        EXPECT_LE(std::fabs(r.angle_degrees), std::fabs(c.nominal_degrees));
+        EXPECT_NEAR(r.angle_degrees, c.nominal_degrees, 2e-4);
+    }
 }
 
 TEST(SvpwmLaw, EqualReferencesGiveOnlyZeroVectors) {
-  for (const double v : {0.0, 1.0, -3.7}) {
-    SCOPED_TRACE(v);
-    const svpwm_law_results r = evaluate_svpwm_law({v, v, v, 2.0, 0.5, 1.0, 1000.0, 1e-6});
-    EXPECT_EQ(r.alpha, 0.0);
-    EXPECT_EQ(r.beta, 0.0);
-    EXPECT_EQ(r.magnitude, 0.0);
-    EXPECT_EQ(r.theta, 0.0);
-    EXPECT_EQ(r.angle_degrees, 0.0);
-    EXPECT_EQ(r.sector, 6.0);
-    EXPECT_EQ(r.ta, 0.0);
-    EXPECT_EQ(r.tb, 0.0);
-    EXPECT_EQ(r.t0, r.period);
-    for (int k = 0; k < 6; k += 2) {
-      EXPECT_DOUBLE_EQ(r.threshold[k], 0.5);
-      EXPECT_NEAR(r.threshold[k + 1], 0.5 - 0.001, 1e-12);
+    for (const double v : {0.0, 1.0, -3.7}) {
+        SCOPED_TRACE(v);
+        const svpwm_law_results r = evaluate_svpwm_law({v, v, v, 2.0, 0.5, 1.0, 1000.0, 1e-6});
+        EXPECT_EQ(r.alpha, 0.0);
+        EXPECT_EQ(r.beta, 0.0);
+        EXPECT_EQ(r.magnitude, 0.0);
+        EXPECT_EQ(r.theta, 0.0);
+        EXPECT_EQ(r.angle_degrees, 0.0);
+        EXPECT_EQ(r.sector, 6.0);
+        EXPECT_EQ(r.ta, 0.0);
+        EXPECT_EQ(r.tb, 0.0);
+        EXPECT_EQ(r.t0, r.period);
+        for (int k = 0; k < 6; k += 2) {
+            EXPECT_DOUBLE_EQ(r.threshold[k], 0.5);
+            EXPECT_NEAR(r.threshold[k + 1], 0.5 - 0.001, 1e-12);
+        }
     }
-  }
 }
 
 // Averaged over a period, with a carrier rising 0 to 1, leg x is on for 1 - q(x) of it. The leg
 // differences must reproduce the line voltages of the reference in every sector, and the zero
 // vectors must be split evenly (highest and lowest leg equally far from the period's ends).
 TEST(SvpwmLaw, LegDutiesReproduceLineVoltagesInEverySector) {
-  const double deg = std::acos(-1.0) / 180.0;
-  const double vdc = 2.0, f = 5000.0, dt = 2e-6;
-  std::set<double> sectors;
-  for (int i = 0; i < 48; ++i) {
-    const double angle = -180.0 + 1.0 + 7.5 * i;
-    const double common = 0.3;  // a zero-sequence offset the line voltages must not see
-    const double va = 0.8 * std::cos(angle * deg) + common;
-    const double vb = 0.8 * std::cos((angle - 120) * deg) + common;
-    const double vc = 0.8 * std::cos((angle + 120) * deg) + common;
-    const svpwm_law_results r = evaluate_svpwm_law({va, vb, vc, vdc, 0.5, 1.0, f, dt});
-    SCOPED_TRACE(testing::Message() << "angle " << angle << ", sector " << r.sector);
-    sectors.insert(r.sector);
+    const double deg = std::acos(-1.0) / 180.0;
+    const double vdc = 2.0, f = 5000.0, dt = 2e-6;
+    std::set<double> sectors;
+    for (int i = 0; i < 48; ++i) {
+        const double angle = -180.0 + 1.0 + 7.5 * i;
+        const double common = 0.3;  // a zero-sequence offset the line voltages must not see
+        const double va = 0.8 * std::cos(angle * deg) + common;
+        const double vb = 0.8 * std::cos((angle - 120) * deg) + common;
+        const double vc = 0.8 * std::cos((angle + 120) * deg) + common;
+        const svpwm_law_results r = evaluate_svpwm_law({va, vb, vc, vdc, 0.5, 1.0, f, dt});
+        SCOPED_TRACE(testing::Message() << "angle " << angle << ", sector " << r.sector);
+        sectors.insert(r.sector);
 
-    const double qa = r.threshold[0], qb = r.threshold[2], qc = r.threshold[4];
-    EXPECT_NEAR((qb - qa) * vdc, va - vb, 1e-7);
-    EXPECT_NEAR((qc - qb) * vdc, vb - vc, 1e-7);
-    EXPECT_NEAR(std::fmax(qa, std::fmax(qb, qc)) + std::fmin(qa, std::fmin(qb, qc)), 1.0, 1e-7);
-    for (int k = 0; k < 6; k += 2) EXPECT_NEAR(r.threshold[k] - r.threshold[k + 1], dt * f, 1e-12);
-  }
-  EXPECT_EQ(sectors.size(), 6u);
+        const double qa = r.threshold[0], qb = r.threshold[2], qc = r.threshold[4];
+        EXPECT_NEAR((qb - qa) * vdc, va - vb, 1e-7);
+        EXPECT_NEAR((qc - qb) * vdc, vb - vc, 1e-7);
+        EXPECT_NEAR(std::fmax(qa, std::fmax(qb, qc)) + std::fmin(qa, std::fmin(qb, qc)), 1.0, 1e-7);
+        for (int k = 0; k < 6; k += 2) EXPECT_NEAR(r.threshold[k] - r.threshold[k + 1], dt * f, 1e-12);
+    }
+    EXPECT_EQ(sectors.size(), 6u);
 }
 
 TEST(SvpwmLaw, DeadBandTurnsBothSwitchesOfAPairOff) {
-  const svpwm_law_results base = evaluate_svpwm_law(unit_reference_at_30());
-  const double q1 = base.threshold[0], q2 = base.threshold[1];
-  ASSERT_LT(q2, q1);
-  const auto below = [](double x) { return std::nextafter(x, -inf); };
-  const struct {
-    double vtr, g1, g2;
-  } cases[] = {
-      {below(q2), 0, 15},  // before the band: only the even switch conducts
-      {q2, 0, 0},
-      {(q1 + q2) / 2, 0, 0},
-      {below(q1), 0, 0},
-      {q1, 15, 0},         // past the band: only the odd switch conducts
-  };
-  for (const auto& c : cases) {
-    const svpwm_law_results r = evaluate_svpwm_law(unit_reference_at_30(c.vtr));
-    EXPECT_EQ(r.gate[0], c.g1) << "vtr " << c.vtr;
-    EXPECT_EQ(r.gate[1], c.g2) << "vtr " << c.vtr;
-  }
+    const svpwm_law_results base = evaluate_svpwm_law(unit_reference_at_30());
+    const double q1 = base.threshold[0], q2 = base.threshold[1];
+    ASSERT_LT(q2, q1);
+    const auto below = [](double x) { return std::nextafter(x, -inf); };
+    const struct {
+        double vtr, g1, g2;
+    } cases[] = {
+        {below(q2), 0, 15},  // before the band: only the even switch conducts
+        {q2, 0, 0},         {(q1 + q2) / 2, 0, 0},
+        {below(q1), 0, 0},  {q1, 15, 0},  // past the band: only the odd switch conducts
+    };
+    for (const auto& c : cases) {
+        const svpwm_law_results r = evaluate_svpwm_law(unit_reference_at_30(c.vtr));
+        EXPECT_EQ(r.gate[0], c.g1) << "vtr " << c.vtr;
+        EXPECT_EQ(r.gate[1], c.g2) << "vtr " << c.vtr;
+    }
 }
 
 // Sweeping the carrier across one period gives each switch its on-time: the odd switch of leg x
 // Xx / Ts, its partner 1 - (Xx + dt) / Ts, and the dead time with both off.
 TEST(SvpwmLaw, CarrierSweepGivesDutyCycles) {
-  const double odd_duty[3] = {0.5 + r3 / 4, 0.5, 0.5 - r3 / 4};
-  const double dead = 1e-6 / 1e-3;
-  const int samples = 200000;
-  int on[6] = {};
-  for (int i = 0; i < samples; ++i) {
-    const svpwm_law_results r = evaluate_svpwm_law(unit_reference_at_30((i + 0.5) / samples));
-    for (int k = 0; k < 6; ++k) on[k] += r.gate[k] == 15.0;
-  }
-  for (int leg = 0; leg < 3; ++leg) {
-    EXPECT_NEAR(on[2 * leg] / double(samples), odd_duty[leg], 2.0 / samples) << "leg " << leg;
-    EXPECT_NEAR(on[2 * leg + 1] / double(samples), 1 - odd_duty[leg] - dead, 2.0 / samples) << "leg " << leg;
-  }
+    const double odd_duty[3] = {0.5 + r3 / 4, 0.5, 0.5 - r3 / 4};
+    const double dead = 1e-6 / 1e-3;
+    const int samples = 200000;
+    int on[6] = {};
+    for (int i = 0; i < samples; ++i) {
+        const svpwm_law_results r = evaluate_svpwm_law(unit_reference_at_30((i + 0.5) / samples));
+        for (int k = 0; k < 6; ++k) on[k] += r.gate[k] == 15.0;
+    }
+    for (int leg = 0; leg < 3; ++leg) {
+        EXPECT_NEAR(on[2 * leg] / double(samples), odd_duty[leg], 2.0 / samples) << "leg " << leg;
+        EXPECT_NEAR(on[2 * leg + 1] / double(samples), 1 - odd_duty[leg] - dead, 2.0 / samples) << "leg " << leg;
+    }
 }
 
 // Leg a over one carrier period, sampled in time: the dead intervals (both switches off) in order,
 // each with its length in seconds and whether the upper switch conducts right after it.
 struct dead_interval {
-  double length;
-  bool upper_follows;
+    double length;
+    bool upper_follows;
 };
 std::vector<dead_interval> dead_intervals(double (*carrier)(double phase)) {
-  const int samples = 200000;
-  const double ts = 1e-3;
-  std::vector<int> state(samples);  // 0 lower on, 1 both off, 2 upper on
-  for (int i = 0; i < samples; ++i) {
-    const svpwm_law_results r = evaluate_svpwm_law(unit_reference_at_30(carrier((i + 0.5) / samples)));
-    state[i] = r.gate[0] == 15.0 ? 2 : r.gate[1] == 15.0 ? 0 : 1;
-  }
-  std::vector<dead_interval> intervals;
-  for (int i = 0; i < samples; ++i) {
-    if (state[i] != 1 || state[(i + samples - 1) % samples] == 1) continue;
-    int length = 0;
-    while (state[(i + length) % samples] == 1) ++length;
-    intervals.push_back({length * ts / samples, state[(i + length) % samples] == 2});
-  }
-  return intervals;
+    const int samples = 200000;
+    const double ts = 1e-3;
+    std::vector<int> state(samples);  // 0 lower on, 1 both off, 2 upper on
+    for (int i = 0; i < samples; ++i) {
+        const svpwm_law_results r = evaluate_svpwm_law(unit_reference_at_30(carrier((i + 0.5) / samples)));
+        state[i] = r.gate[0] == 15.0 ? 2 : r.gate[1] == 15.0 ? 0 : 1;
+    }
+    std::vector<dead_interval> intervals;
+    for (int i = 0; i < samples; ++i) {
+        if (state[i] != 1 || state[(i + samples - 1) % samples] == 1) continue;
+        int length = 0;
+        while (state[(i + length) % samples] == 1) ++length;
+        intervals.push_back({length * ts / samples, state[(i + length) % samples] == 2});
+    }
+    return intervals;
 }
 
 // With a rising 0 -> 1 sawtooth both switches change together at the carrier reset, so the whole
 // dead time lies before the upper switch's turn-on; a symmetric triangle crosses the band twice
 // and gives each edge half of it. Both edges get dt with a triangle and dead_time_igbt = 2 dt.
 TEST(SvpwmLaw, SawtoothDelaysTheUpperTurnOnOnlyTriangleSplitsTheDeadTime) {
-  const double dt = 1e-6, step = 1e-3 / 200000;
-  const std::vector<dead_interval> sawtooth = dead_intervals([](double phase) { return phase; });
-  ASSERT_EQ(sawtooth.size(), 1u);
-  EXPECT_NEAR(sawtooth[0].length, dt, 2 * step);
-  EXPECT_TRUE(sawtooth[0].upper_follows);
-  const std::vector<dead_interval> triangle =
-      dead_intervals([](double phase) { return phase < 0.5 ? 2 * phase : 2 - 2 * phase; });
-  ASSERT_EQ(triangle.size(), 2u);
-  EXPECT_NE(triangle[0].upper_follows, triangle[1].upper_follows);
-  for (const dead_interval& d : triangle) EXPECT_NEAR(d.length, dt / 2, 2 * step);
+    const double dt = 1e-6, step = 1e-3 / 200000;
+    const std::vector<dead_interval> sawtooth = dead_intervals([](double phase) { return phase; });
+    ASSERT_EQ(sawtooth.size(), 1u);
+    EXPECT_NEAR(sawtooth[0].length, dt, 2 * step);
+    EXPECT_TRUE(sawtooth[0].upper_follows);
+    const std::vector<dead_interval> triangle =
+        dead_intervals([](double phase) { return phase < 0.5 ? 2 * phase : 2 - 2 * phase; });
+    ASSERT_EQ(triangle.size(), 2u);
+    EXPECT_NE(triangle[0].upper_follows, triangle[1].upper_follows);
+    for (const dead_interval& d : triangle) EXPECT_NEAR(d.length, dt / 2, 2 * step);
 }
 
 // A new instance's dead time is the whole 1 ms period: every even threshold sits one below its
 // partner, so no carrier value in 0..1 turns an even switch on.
 TEST(SvpwmLaw, NewInstanceDefaultsKeepEvenSwitchesOff) {
-  const svpwm_law_inputs unit = unit_reference_at_30();
-  const double references[][4] = {
-      {unit.va, unit.vb, unit.vc, 2.0}, {0.2, 0.2, 0.2, 2.0}, {-0.92, 0.24, 0.38, 1.9}};
-  for (const auto& ref : references) {
-    svpwm_law_inputs in{ref[0], ref[1], ref[2], ref[3], 0.0, 1.0, 1000.0, 0.001};
-    for (int i = 0; i <= 100; ++i) {
-      in.vtr = i / 100.0;
-      const svpwm_law_results r = evaluate_svpwm_law(in);
-      for (int k = 0; k < 6; k += 2) {
-        EXPECT_NEAR(r.threshold[k + 1], r.threshold[k] - 1.0, 1e-9);
-        EXPECT_EQ(r.gate[k + 1], 0.0) << "vtr " << in.vtr << ", g" << k + 2;
-      }
+    const svpwm_law_inputs unit = unit_reference_at_30();
+    const double references[][4] = {{unit.va, unit.vb, unit.vc, 2.0}, {0.2, 0.2, 0.2, 2.0}, {-0.92, 0.24, 0.38, 1.9}};
+    for (const auto& ref : references) {
+        svpwm_law_inputs in{ref[0], ref[1], ref[2], ref[3], 0.0, 1.0, 1000.0, 0.001};
+        for (int i = 0; i <= 100; ++i) {
+            in.vtr = i / 100.0;
+            const svpwm_law_results r = evaluate_svpwm_law(in);
+            for (int k = 0; k < 6; k += 2) {
+                EXPECT_NEAR(r.threshold[k + 1], r.threshold[k] - 1.0, 1e-9);
+                EXPECT_EQ(r.gate[k + 1], 0.0) << "vtr " << in.vtr << ", g" << k + 2;
+            }
+        }
     }
-  }
 }
 
 // Non-finite values run through unguarded; each gate then follows the IEEE comparison: a NaN or
 // -inf threshold leaves the odd switch on and the even off, +inf the reverse.
 TEST(SvpwmLaw, ZeroBusVoltagePropagatesToTheGates) {
-  const struct {
-    const char* what;
-    double vdc;
-    bool reference;  // the 30 degree reference, or all three phases at 0
-    double q[6];
-    double g[6];
-  } cases[] = {
-      {"vdc = +0", 0.0, true, {nan, nan, nan, nan, inf, inf}, {15, 0, 15, 0, 0, 15}},
-      {"vdc = -0", -0.0, true, {nan, nan, nan, nan, -inf, -inf}, {15, 0, 15, 0, 15, 0}},
-      {"vdc = 0, no reference", 0.0, false, {nan, nan, nan, nan, nan, nan}, {15, 0, 15, 0, 15, 0}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    svpwm_law_inputs in = unit_reference_at_30();
-    in.vdc = c.vdc;
-    if (!c.reference) in.va = in.vb = in.vc = 0.0;
-    const svpwm_law_results r = evaluate_svpwm_law(in);
-    for (int k = 0; k < 6; ++k) {
-      EXPECT_PRED2(same, r.threshold[k], c.q[k]) << "q" << k + 1;
-      EXPECT_EQ(r.gate[k], c.g[k]) << "g" << k + 1;
+    const struct {
+        const char* what;
+        double vdc;
+        bool reference;  // the 30 degree reference, or all three phases at 0
+        double q[6];
+        double g[6];
+    } cases[] = {
+        {"vdc = +0", 0.0, true, {nan, nan, nan, nan, inf, inf}, {15, 0, 15, 0, 0, 15}},
+        {"vdc = -0", -0.0, true, {nan, nan, nan, nan, -inf, -inf}, {15, 0, 15, 0, 15, 0}},
+        {"vdc = 0, no reference", 0.0, false, {nan, nan, nan, nan, nan, nan}, {15, 0, 15, 0, 15, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        svpwm_law_inputs in = unit_reference_at_30();
+        in.vdc = c.vdc;
+        if (!c.reference) in.va = in.vb = in.vc = 0.0;
+        const svpwm_law_results r = evaluate_svpwm_law(in);
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_PRED2(same, r.threshold[k], c.q[k]) << "q" << k + 1;
+            EXPECT_EQ(r.gate[k], c.g[k]) << "g" << k + 1;
+        }
     }
-  }
 }
 
 // A non-finite reference reaches both components (beta through its 0 * va term); a NaN
 // component then fails every quadrant test and the angle falls back to 0.
 TEST(SvpwmLaw, NonFiniteReferences) {
-  const struct {
-    double va, vb, vc;
-    double alpha, beta, theta;
-  } cases[] = {
-      {inf, 0.0, 0.0, inf, nan, nan},
-      {0.0, inf, inf, -inf, nan, 0.0},
-      {nan, 0.0, 0.0, nan, nan, 0.0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.va << ", " << c.vb << ", " << c.vc);
-    const svpwm_law_results r = evaluate_svpwm_law({c.va, c.vb, c.vc, 2.0, 0.5, 1.0, 1000.0, 1e-6});
-    EXPECT_PRED2(same, r.alpha, c.alpha);
-    EXPECT_PRED2(same, r.beta, c.beta);
-    EXPECT_PRED2(same, r.theta, c.theta);
-    EXPECT_EQ(r.sector, 6.0);
-  }
-  EXPECT_EQ(korvi::svpwm_reference_angle(0.0, nan), 0.0);
+    const struct {
+        double va, vb, vc;
+        double alpha, beta, theta;
+    } cases[] = {
+        {inf, 0.0, 0.0, inf, nan, nan},
+        {0.0, inf, inf, -inf, nan, 0.0},
+        {nan, 0.0, 0.0, nan, nan, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.va << ", " << c.vb << ", " << c.vc);
+        const svpwm_law_results r = evaluate_svpwm_law({c.va, c.vb, c.vc, 2.0, 0.5, 1.0, 1000.0, 1e-6});
+        EXPECT_PRED2(same, r.alpha, c.alpha);
+        EXPECT_PRED2(same, r.beta, c.beta);
+        EXPECT_PRED2(same, r.theta, c.theta);
+        EXPECT_EQ(r.sector, 6.0);
+    }
+    EXPECT_EQ(korvi::svpwm_reference_angle(0.0, nan), 0.0);
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ TEST(cpm_theory, rectangular_pulse_turns_the_phase_by_h_pi_a_per_symbol_with_a_u
                                                 << (up_choice == 0 ? " hold" : " zero-stuffing"));
                 model_under_test<cpm> model;
                 model.host.stop_time = 63.5;  // 64 symbols
-                settings given{{"M", alphabet},       {"Fb", bit_rate},     {"upfactor", upfactor},
-                               {"upChoice", up_choice}, {"filtChoice", 4.0}, {"nTaps", upfactor},
+                settings given{{"M", alphabet},          {"Fb", bit_rate},    {"upfactor", upfactor},
+                               {"upChoice", up_choice},  {"filtChoice", 4.0}, {"nTaps", upfactor},
                                {"freq_deviation", h / 2}};  // h = 2 × deviation × T
                 given.push_back(random ? setting{"seed", 21.0} : setting{"bitlist", bits});
                 ASSERT_NE(model.commit(given), KORVI_NONE);

@@ -47,7 +47,8 @@ void print_stopbands() {
                 std::vector<double> t;
                 (shape == 0 ? korvi::iq::design_raised_cosine : korvi::iq::design_root_raised_cosine)(t, 1, upfactor,
                                                                                                       taps, beta);
-                for (double f = (1 + beta) / 2 / upfactor; f <= 0.5; f += 1e-4) worst[shape] = std::max(worst[shape], response(t, f));
+                for (double f = (1 + beta) / 2 / upfactor; f <= 0.5; f += 1e-4)
+                    worst[shape] = std::max(worst[shape], response(t, f));
             }
             std::printf("  upfactor %2.0f, %3d taps (%.1f symbols): raised cosine %.1f dB, root %.1f dB\n", upfactor,
                         taps, taps / upfactor, decibels(worst[0]), decibels(worst[1]));
@@ -59,9 +60,10 @@ void print_stopbands() {
 double modulation_index_ratio(double filter_choice, double taps, double bt = 0.3) {
     model_under_test<korvi::cpm_iq_source> model;
     model.host.stop_time = 59;  // Fb = 1, M = 2: 60 symbols
-    const settings given{{"M", 2.0},          {"Fb", 1.0},         {"upfactor", 10.0},
-                         {"filtChoice", filter_choice}, {"nTaps", taps}, {"freq_deviation", 0.25},
-                         {"BT", bt},          {"bitlist", std::string("#") + std::string(60, '1')}};
+    const settings given{{"M", 2.0},         {"Fb", 1.0},
+                         {"upfactor", 10.0}, {"filtChoice", filter_choice},
+                         {"nTaps", taps},    {"freq_deviation", 0.25},
+                         {"BT", bt},         {"bitlist", std::string("#") + std::string(60, '1')}};
     if (model.commit(given) == KORVI_NONE) return 0;
     const std::vector<double> phase = unwrapped_phase(model.table("I_t"), model.table("Q_t"));
     return (phase[500] - phase[400]) / 10 / std::numbers::pi / 0.5;
@@ -72,14 +74,22 @@ void print_modulation_indices() {
     const struct {
         const char* name;
         double choice, taps, bt = 0.3;
-    } rows[] = {{"rectangular, nTaps 10 (1 symbol)", 4, 10},  {"rectangular, nTaps 11", 4, 11},
-                {"rectangular, nTaps 20", 4, 20},             {"rectangular, nTaps 21", 4, 21},
-                {"cosine, nTaps 11 (1 symbol)", 3, 11},      {"cosine, nTaps 21 (2 symbols)", 3, 21},
-                {"cosine, nTaps 20", 3, 20},                 {"Gaussian BT 0.3, nTaps 21 (2 symbols)", 5, 21},
-                {"Gaussian BT 0.3, nTaps 31 (3 symbols)", 5, 31}, {"Gaussian BT 0.3, nTaps 41 (4 symbols)", 5, 41},
-                {"Gaussian BT 0.5, nTaps 21 (2 symbols)", 5, 21, 0.5}, {"Gaussian BT 0.5, nTaps 31 (3 symbols)", 5, 31, 0.5},
-                {"raised cosine, nTaps 31 (Ln 3)", 1, 31},   {"raised cosine, nTaps 81 (Ln 8)", 1, 81},
-                {"root raised cosine, nTaps 31 (Ln 3)", 2, 31}, {"root raised cosine, nTaps 81 (Ln 8)", 2, 81}};
+    } rows[] = {{"rectangular, nTaps 10 (1 symbol)", 4, 10},
+                {"rectangular, nTaps 11", 4, 11},
+                {"rectangular, nTaps 20", 4, 20},
+                {"rectangular, nTaps 21", 4, 21},
+                {"cosine, nTaps 11 (1 symbol)", 3, 11},
+                {"cosine, nTaps 21 (2 symbols)", 3, 21},
+                {"cosine, nTaps 20", 3, 20},
+                {"Gaussian BT 0.3, nTaps 21 (2 symbols)", 5, 21},
+                {"Gaussian BT 0.3, nTaps 31 (3 symbols)", 5, 31},
+                {"Gaussian BT 0.3, nTaps 41 (4 symbols)", 5, 41},
+                {"Gaussian BT 0.5, nTaps 21 (2 symbols)", 5, 21, 0.5},
+                {"Gaussian BT 0.5, nTaps 31 (3 symbols)", 5, 31, 0.5},
+                {"raised cosine, nTaps 31 (Ln 3)", 1, 31},
+                {"raised cosine, nTaps 81 (Ln 8)", 1, 81},
+                {"root raised cosine, nTaps 31 (Ln 3)", 2, 31},
+                {"root raised cosine, nTaps 81 (Ln 8)", 2, 81}};
     for (const auto& r : rows) std::printf("  %-40s %.5f\n", r.name, modulation_index_ratio(r.choice, r.taps, r.bt));
 }
 
@@ -94,7 +104,8 @@ void print_design_costs() {
     std::printf("Spectra design time on one core\n");
     for (const std::int32_t taps : {1001, 4096, 4097, 65537, 1 << 20}) {
         std::vector<double> t;
-        std::printf("  %8d taps: %.3f s\n", taps, seconds([&] { korvi::iq::design_raised_cosine(t, 1, 8, taps, beta); }));
+        std::printf("  %8d taps: %.3f s\n", taps,
+                    seconds([&] { korvi::iq::design_raised_cosine(t, 1, 8, taps, beta); }));
     }
     const double commit = seconds([] {
         model_under_test<korvi::cpm_iq_source> model;

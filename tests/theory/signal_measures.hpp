@@ -94,7 +94,8 @@ inline std::vector<double> textbook_root_raised_cosine(std::size_t length, doubl
         if (t == 0) {
             h[n] = 1 - beta + 4 * beta / pi;
         } else if (std::fabs(std::fabs(t) - 1 / (4 * beta)) < 1e-12) {
-            h[n] = beta / std::sqrt(2.0) * ((1 + 2 / pi) * std::sin(pi / (4 * beta)) + (1 - 2 / pi) * std::cos(pi / (4 * beta)));
+            h[n] = beta / std::sqrt(2.0) *
+                   ((1 + 2 / pi) * std::sin(pi / (4 * beta)) + (1 - 2 / pi) * std::cos(pi / (4 * beta)));
         } else {
             h[n] = (std::sin(pi * t * (1 - beta)) + 4 * beta * t * std::cos(pi * t * (1 + beta))) /
                    (pi * t * (1 - 16 * beta * beta * t * t));

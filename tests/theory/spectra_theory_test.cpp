@@ -44,7 +44,7 @@ TEST(raised_cosine_theory, even_tap_counts_give_symmetric_linear_phase_pulses_wi
 std::vector<complex> qpsk_waveform(double filter_choice, double taps) {
     model_under_test<qam> model;
     model.host.stop_time = 16000;  // Fb = 2: 16001 symbols, 500 segments of the periodogram below
-    const settings given{{"Fb", 2.0},   {"upfactor", 8.0},     {"nTaps", taps}, {"filtChoice", filter_choice},
+    const settings given{{"Fb", 2.0},   {"upfactor", 8.0}, {"nTaps", taps}, {"filtChoice", filter_choice},
                          {"seed", 5.0}, {"rollOff", beta}};
     if (model.commit(given) == KORVI_NONE) throw std::runtime_error("QPSK commit rejected");
     return complex_samples(model.table("I_t"), model.table("Q_t"));
@@ -81,7 +81,8 @@ TEST(raised_cosine_theory, qpsk_power_spectrum_at_half_the_symbol_rate_and_occup
 // The matched filter is the textbook impulse response, not the library's design.
 TEST(raised_cosine_theory, root_raised_cosine_through_a_matched_filter_has_evm_under_0_3_percent) {
     constexpr std::size_t taps = 257, sps = 8;
-    const std::vector<complex> received = convolve(qpsk_waveform(2, taps), textbook_root_raised_cosine(taps, sps, beta));
+    const std::vector<complex> received =
+        convolve(qpsk_waveform(2, taps), textbook_root_raised_cosine(taps, sps, beta));
     // Transmit and receive filters each delay by (taps − 1)/2 samples; skip the edges.
     const std::size_t delay = taps - 1;
     const double evm = qpsk_evm(received, delay + 40 * sps, sps, 3900);

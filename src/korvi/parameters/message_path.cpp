@@ -25,7 +25,8 @@ void emit_text(message_context& context, uint32_t severity, const char* text) {
 
 void emit_message(message_context& context, uint32_t severity, const char* template_text,
                   std::initializer_list<message_argument> arguments) {
-    emit_message(context, severity, template_text, std::span<const message_argument>(arguments.begin(), arguments.size()));
+    emit_message(context, severity, template_text,
+                 std::span<const message_argument>(arguments.begin(), arguments.size()));
 }
 
 void emit_message(message_context& context, uint32_t severity, const char* template_text,

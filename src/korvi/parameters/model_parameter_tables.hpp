@@ -132,8 +132,7 @@ using own_row = std::array<parameter_row<R>, 1>;
 using cpm_record = instance_parameters<cpm_iq_source>;
 inline constexpr auto cpm_iq_source_rows =
     join_rows(iq_alphabet_rows<cpm_record>, iq_bit_source_rows<cpm_record>, iq_upsampling_rows<cpm_record>,
-              iq_filter_rows<cpm_record>,
-              own_row<cpm_record>{{{"freq_deviation", &cpm_record::freq_deviation}}},  // Hz
+              iq_filter_rows<cpm_record>, own_row<cpm_record>{{{"freq_deviation", &cpm_record::freq_deviation}}},  // Hz
               iq_shape_and_pass_through_rows<cpm_record>);
 
 using psk_record = instance_parameters<psk_iq_source>;
@@ -145,11 +144,10 @@ inline constexpr auto psk_iq_source_rows =
               iq_filter_rows<psk_record>, iq_shape_and_pass_through_rows<psk_record>);
 
 using qam_record = instance_parameters<qam_iq_source>;
-inline constexpr auto qam_iq_source_rows =
-    join_rows(iq_alphabet_rows<qam_record>,
-              own_row<qam_record>{{{"d", &qam_record::d}}},  // spacing of the I and Q levels
-              iq_bit_source_rows<qam_record>, iq_upsampling_rows<qam_record>, iq_filter_rows<qam_record>,
-              iq_shape_and_pass_through_rows<qam_record>);
+inline constexpr auto qam_iq_source_rows = join_rows(
+    iq_alphabet_rows<qam_record>, own_row<qam_record>{{{"d", &qam_record::d}}},  // spacing of the I and Q levels
+    iq_bit_source_rows<qam_record>, iq_upsampling_rows<qam_record>, iq_filter_rows<qam_record>,
+    iq_shape_and_pass_through_rows<qam_record>);
 
 using svpwm_record = instance_parameters<svpwm>;
 inline constexpr std::array svpwm_rows{

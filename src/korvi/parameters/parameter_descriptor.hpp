@@ -30,19 +30,19 @@ struct real_field {
 template <class R>
 struct text_field {
     const char* key;
-    std::string R::* member;
+    std::string R::*member;
 };
 
 template <class R>
 struct real_vector_field {
     const char* key;
-    std::vector<double> R::* member;
+    std::vector<double> R::*member;
 };
 
 template <class R>
 struct text_vector_field {
     const char* key;
-    std::vector<std::string> R::* member;
+    std::vector<std::string> R::*member;
 };
 
 // One side of a permitted range.

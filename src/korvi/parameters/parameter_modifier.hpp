@@ -185,8 +185,7 @@ protected:
 };
 
 template <class M>
-class model_parameter_modifier final
-    : public record_modifier<model_parameters<M>, model_parameter_modifier<M>> {
+class model_parameter_modifier final : public record_modifier<model_parameters<M>, model_parameter_modifier<M>> {
     using base = record_modifier<model_parameters<M>, model_parameter_modifier<M>>;
     using instance_descriptor = parameter_descriptor<instance_parameters<M>>;
 
@@ -231,8 +230,7 @@ public:
 
     int32_t unknown_bool_answer(const char* name) {
         if (is_instance_parameter(name)) return status_ignored;
-        emit_message(this->host_.messages(), severity_warning, "parameter $1 not recognized",
-                     {std::string_view(name)});
+        emit_message(this->host_.messages(), severity_warning, "parameter $1 not recognized", {std::string_view(name)});
         return status_refused;
     }
 

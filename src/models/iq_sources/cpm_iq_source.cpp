@@ -27,7 +27,8 @@ iq::design_error design_frequency_pulse(std::vector<double>& taps, int filter_ch
         case 2: {
             const auto design = filter_choice == 1 ? &iq::design_raised_cosine : &iq::design_root_raised_cosine;
             if (auto failed = design(taps, rs, fs, tap_count, list.at(0))) return failed;
-            const auto shape = filter_choice == 1 ? iq::pulse_shape::raised_cosine : iq::pulse_shape::root_raised_cosine;
+            const auto shape =
+                filter_choice == 1 ? iq::pulse_shape::raised_cosine : iq::pulse_shape::root_raised_cosine;
             return iq::normalize_peak_length(taps, timing.upfactor, 1.0 / rs, shape);
         }
         case 3: return iq::design_cosine_pulse(taps, rs, fs, tap_count);

@@ -4,9 +4,9 @@ namespace korvi {
 
 const evaluation_table& iq_evaluation() {
     static constexpr evaluation_table table{
-        {&no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation,
-         &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation,
-         &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation},
+        {&no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation,
+         &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation,
+         &no_evaluation, &no_evaluation},
         {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
     };
     return table;

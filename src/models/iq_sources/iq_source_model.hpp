@@ -20,8 +20,8 @@ inline constexpr uint32_t iq_jn_group[] = {KORVI_ITEM_KIND3};
 
 // No rows and no entries in any stamp; the widths follow from the column groups over empty kinds.
 inline constexpr stamp_table iq_stamp(uint32_t columns, uint32_t num_groups, const uint32_t* groups) {
-    return stamp_table{.num_columns = columns, .num_groups = num_groups, .groups = groups,
-                       .row_starts = iq_single_row_start};
+    return stamp_table{
+        .num_columns = columns, .num_groups = num_groups, .groups = groups, .row_starts = iq_single_row_start};
 }
 
 template <class M>

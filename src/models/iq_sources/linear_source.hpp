@@ -41,9 +41,9 @@ uint32_t synthesize_linear_source(host_interface& host, R& p, const filter_param
         return reject_design(host, *failed);
     const iq::iq_symbols symbols = map_symbols(std::span<const uint32_t>(source->indices));
     const auto method = p.upChoice == 0 ? iq::upsampling_method::hold : iq::upsampling_method::zero_stuffing;
-    return hand_off(host, p,
-                    iq::assemble_linear_waveform(symbols, taps, source->timing, method, symbol_fraction,
-                                                 synthesis_threads(host)));
+    return hand_off(
+        host, p,
+        iq::assemble_linear_waveform(symbols, taps, source->timing, method, symbol_fraction, synthesis_threads(host)));
 }
 
 }  // namespace korvi

@@ -133,11 +133,24 @@ void outputs(const batch_type& batch, Record& record, const uint32_t* indices) {
             const auto v = [&](uint32_t n) { return record.solution[nodes[n]]; };
             const svpwm_law_results law = evaluate_svpwm_law(law_inputs(run.parameters, v, false));
             double* out = record.outputs;
-            const double values[svpwm::num_outputs] = {
-                0.0,       record.sources[member[svpwm::time_index]], 0.0,
-                law.threshold[0], law.threshold[2], law.threshold[4],
-                law.alpha, law.beta, law.sector, law.ta, law.tb, law.t0, law.mag, law.angle_degrees,
-                law.period, law.threshold[1], law.threshold[3], law.threshold[5]};
+            const double values[svpwm::num_outputs] = {0.0,
+                                                       record.sources[member[svpwm::time_index]],
+                                                       0.0,
+                                                       law.threshold[0],
+                                                       law.threshold[2],
+                                                       law.threshold[4],
+                                                       law.alpha,
+                                                       law.beta,
+                                                       law.sector,
+                                                       law.ta,
+                                                       law.tb,
+                                                       law.t0,
+                                                       law.mag,
+                                                       law.angle_degrees,
+                                                       law.period,
+                                                       law.threshold[1],
+                                                       law.threshold[3],
+                                                       law.threshold[5]};
             for (uint32_t i = 0; i < svpwm::num_outputs; ++i) out[i] = values[i];
             record.outputs += svpwm::num_outputs;
         }
@@ -167,8 +180,7 @@ constexpr evaluation_table table{
         &routine<no_diff_t_evaluation, single_point_frame, &single_point_full<no_diff_t_evaluation>>,
         &routine<single_time_domain_rhs_evaluation, single_point_frame,
                  &single_point_rhs<single_time_domain_rhs_evaluation>>,
-        &routine<single_time_domain_evaluation, single_point_frame,
-                 &single_point_full<single_time_domain_evaluation>>,
+        &routine<single_time_domain_evaluation, single_point_frame, &single_point_full<single_time_domain_evaluation>>,
         &pseudo_transient,
         &routine<multiple_time_domain_evaluation, multi_point_frame, &multi_point_full>,
         &no_evaluation,

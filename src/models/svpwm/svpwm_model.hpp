@@ -17,10 +17,28 @@ struct svpwm {
     // The terminals in the host's numbering: differential phase references a, b, c, the bus, the six
     // gate pairs and the carrier.
     enum node : uint32_t {
-        vap, vam, vbp, vbm, vcp, vcm,
-        vdcp, vdcm,
-        t1, t1n, t2, t2n, t3, t3n, t4, t4n, t5, t5n, t6, t6n,
-        vtrp, vtrm,
+        vap,
+        vam,
+        vbp,
+        vbm,
+        vcp,
+        vcm,
+        vdcp,
+        vdcm,
+        t1,
+        t1n,
+        t2,
+        t2n,
+        t3,
+        t3n,
+        t4,
+        t4n,
+        t5,
+        t5n,
+        t6,
+        t6n,
+        vtrp,
+        vtrm,
         node_count
     };
     static constexpr uint32_t num_gates = 6;

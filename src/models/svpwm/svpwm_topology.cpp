@@ -1,9 +1,9 @@
 // The electrical footprint of svpwm: terminals, gate-source currents, sources, outputs, stamps.
-#include "models/svpwm/svpwm_model.hpp"
-
 #include <array>
 #include <iterator>
 #include <string_view>
+
+#include "models/svpwm/svpwm_model.hpp"
 
 namespace korvi {
 
@@ -14,10 +14,8 @@ constexpr uint32_t rows = svpwm::num_gates;
 
 // In the order of svpwm::node.
 constexpr std::array<const char*, svpwm::node_count> node_names{
-    "vap", "vam", "vbp", "vbm", "vcp", "vcm",
-    "vdcp", "vdcm",
-    "t1", "t1n", "t2", "t2n", "t3", "t3n", "t4", "t4n", "t5", "t5n", "t6", "t6n",
-    "vtrp", "vtrm"};
+    "vap", "vam", "vbp", "vbm", "vcp", "vcm", "vdcp", "vdcm", "t1",  "t1n",  "t2",
+    "t2n", "t3",  "t3n", "t4",  "t4n", "t5",  "t5n",  "t6",   "t6n", "vtrp", "vtrm"};
 static_assert(std::string_view(node_names[node::vtrm]) == "vtrm", "one name per node, in node order");
 
 constexpr const char* unknown_names[] = {"b1", "b2", "b3", "b4", "b5", "b6"};
@@ -26,10 +24,10 @@ constexpr const char* equation_names[] = {"f1", "f2", "f3", "f4", "f5", "f6"};
 constexpr const char* second_equation_names[] = {"undefined", "undefined", "undefined",
                                                  "undefined", "undefined", "undefined"};
 constexpr const char* tolerance_names[] = {"vntol", "vntol", "vntol", "vntol", "vntol", "vntol"};
-constexpr const char* output_names[] = {
-    "T1_OUT",    "time_out",  "delay_out", "t1_internq", "t3_internq", "t5_internq",
-    "alpha_out", "beta_out",  "sector_out", "t_a_out",   "t_b_out",    "t_0_out",
-    "mag_out",   "angle_out", "tz_out",    "t2_internq", "t4_internq", "t6_internq"};
+constexpr const char* output_names[] = {"T1_OUT",     "time_out",   "delay_out", "t1_internq", "t3_internq",
+                                        "t5_internq", "alpha_out",  "beta_out",  "sector_out", "t_a_out",
+                                        "t_b_out",    "t_0_out",    "mag_out",   "angle_out",  "tz_out",
+                                        "t2_internq", "t4_internq", "t6_internq"};
 static_assert(std::size(output_names) == svpwm::num_outputs);
 constexpr uint32_t unknown_codes[] = {4, 4, 4, 4, 4, 4};
 constexpr uint32_t second_unknown_codes[] = {1, 1, 1, 1, 1, 1};
@@ -98,22 +96,42 @@ constexpr korvi::topology_table table{
     .find_unknown_miss = svpwm::num_unknowns,
     .stamps = {{
         // 0: the equation values f1..f6.
-        {.num_rows = rows, .num_entries = rows, .num_columns = 1, .row_starts = row_starts<1>.data(),
-         .columns = single_column, .entry_codes = zero_codes},
+        {.num_rows = rows,
+         .num_entries = rows,
+         .num_columns = 1,
+         .row_starts = row_starts<1>.data(),
+         .columns = single_column,
+         .entry_codes = zero_codes},
         // 1: dynamic values, none.
         {.num_rows = rows, .num_columns = 1, .row_starts = row_starts<0>.data()},
         // 2: each row's derivative by lambda.
-        {.num_rows = rows, .num_entries = rows, .num_columns = unknowns_and_sources, .num_groups = 2,
-         .groups = unknown_source_groups, .row_starts = row_starts<1>.data(), .columns = lambda_column,
+        {.num_rows = rows,
+         .num_entries = rows,
+         .num_columns = unknowns_and_sources,
+         .num_groups = 2,
+         .groups = unknown_source_groups,
+         .row_starts = row_starts<1>.data(),
+         .columns = lambda_column,
          .entry_codes = zero_codes},
         // 3: each row's derivatives by its nodes.
-        {.num_rows = rows, .num_entries = node_derivative_entries, .num_columns = svpwm::num_nodes,
-         .num_groups = 1, .groups = node_group, .row_starts = row_starts<node_derivatives_per_row>.data(),
-         .columns = node_derivative_columns.data(), .entry_codes = zero_codes},
+        {.num_rows = rows,
+         .num_entries = node_derivative_entries,
+         .num_columns = svpwm::num_nodes,
+         .num_groups = 1,
+         .groups = node_group,
+         .row_starts = row_starts<node_derivatives_per_row>.data(),
+         .columns = node_derivative_columns.data(),
+         .entry_codes = zero_codes},
         // 4 to 7: nothing.
-        {.num_rows = rows, .num_columns = unknowns_and_sources, .num_groups = 2, .groups = unknown_source_groups,
+        {.num_rows = rows,
+         .num_columns = unknowns_and_sources,
+         .num_groups = 2,
+         .groups = unknown_source_groups,
          .row_starts = row_starts<0>.data()},
-        {.num_rows = rows, .num_columns = svpwm::num_nodes, .num_groups = 1, .groups = node_group,
+        {.num_rows = rows,
+         .num_columns = svpwm::num_nodes,
+         .num_groups = 1,
+         .groups = node_group,
          .row_starts = row_starts<0>.data()},
         {.num_rows = rows, .num_groups = 1, .groups = jn_group, .row_starts = row_starts<0>.data()},
         {.num_groups = 1, .groups = jn_group, .row_starts = no_rows},

@@ -1,8 +1,7 @@
 /* A plain C host built against the installed library: it lists the models and opens and closes a batch
  * of each. */
-#include <stdio.h>
-
 #include <korvi_models.h>
+#include <stdio.h>
 
 int main(void) {
     if (get_version() != KORVI_VERSION) {
