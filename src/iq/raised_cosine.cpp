@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "iq/spectrum_transform.hpp"
+#include "iq/frequency_sampling_transform.hpp"
 #include "iq/truncated_constants.hpp"
 #include "korvi/portable_math.hpp"
 

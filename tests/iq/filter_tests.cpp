@@ -10,7 +10,7 @@
 #include "iq/gaussian_pulse.hpp"
 #include "iq/raised_cosine.hpp"
 #include "iq/rectangular_pulse.hpp"
-#include "iq/spectrum_transform.hpp"
+#include "iq/frequency_sampling_transform.hpp"
 #include "iq/tap_normalization.hpp"
 #include "models/iq_sources/iq_diagnostic.hpp"
 
@@ -74,7 +74,7 @@ TEST(raised_cosine_spectra, single_tap_is_exactly_one_and_even_counts_stay_finit
 
 // The chirp-z form takes over from the direct sum above the limit; on both sides of it the two
 // transforms must agree, for odd and even counts, on a spectrum with no symmetry to hide behind.
-TEST(spectrum_transform, chirp_form_agrees_with_the_direct_sum_at_the_limit) {
+TEST(frequency_sampling_transform, chirp_form_agrees_with_the_direct_sum_at_the_limit) {
     for (const std::int32_t count : {direct_transform_limit, direct_transform_limit + 1}) {
         const auto size = static_cast<std::size_t>(count);
         std::vector<double> real(size), imaginary(size), direct(size), chirp(size);

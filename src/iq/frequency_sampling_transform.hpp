@@ -9,7 +9,7 @@ namespace korvi::iq {
 // tap n = (1/N) Σ_m (Re X_m cos α − Im X_m sin α), α = m (n × 6.283185306) / N, for n = 0 .. N − 1.
 // real, imaginary and taps hold N values each.
 
-// The sum as written: N² sine and cosine pairs (one sincos each).
+// The plain sum: N² sine and cosine pairs (one sincos each).
 void inverse_transform_direct(std::span<const double> real, std::span<const double> imaginary, std::span<double> taps);
 
 // The same sum as a chirp-z transform (m n = (m² + n² − (n − m)²) / 2) carried out by power-of-two

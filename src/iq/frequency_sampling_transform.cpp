@@ -1,4 +1,4 @@
-#include "iq/spectrum_transform.hpp"
+#include "iq/frequency_sampling_transform.hpp"
 
 #include <complex>
 #include <vector>
