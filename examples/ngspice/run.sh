@@ -10,7 +10,7 @@ cm=${KORVI_CM:-$root/build/ngspice/ngspice/korvi.cm}
 # ngspice reads .spiceinit from its working folder: the code models are loaded before the netlist.
 echo "codemodel $cm" > "$out/.spiceinit"
 cd "$out"
-for example in qpsk_rc qam16_tuned svpwm_bridge; do
+for example in qpsk_rc qam16_tuned svpwm_bridge svpwm_motor svpwm_sine_filter; do
   ngspice -b "$root/examples/ngspice/$example.cir" > "$example.log" 2>&1 ||
     { cat "$example.log" >&2; echo "ngspice failed on $example" >&2; exit 1; }
 done
