@@ -10,6 +10,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 import numpy as np
@@ -176,6 +177,69 @@ def check_bridge(r):
                 f"{amplitude:.4f} A against m Vdc / sqrt(3) / |Z| = {expected:.4f} A ({error:+.2%})")
 
 
+# The four bridge loads at 10 kHz, 100 ms, with the code model's defaults (no ttol, no tedge): the
+# examples, and the RL example with its star point held by 1 GOhm to ground.
+LOADS = [
+    ("star RL", "svpwm_bridge", ""),
+    ("star RL, 1 GOhm to ground", "svpwm_bridge", "Rn n 0 1G\n"),
+    ("R-L-back-EMF", "svpwm_motor", ""),
+    ("LC sine filter", "svpwm_sine_filter", ""),
+]
+
+
+def bridge_netlist(r, example, extra, tstop, file_name):
+    text = (r.args.root / "examples" / "ngspice" / f"{example}.cir").read_text()
+    text = re.sub(r"^\.tran .*$", f".tran 1u {tstop} 0 1u", text, count=1, flags=re.M)
+    text = re.sub(r"^wrdata .*$", "let npts = length(time)\nprint npts\nprint time[length(time)-1]", text,
+                  count=1, flags=re.M)
+    text = text.replace("\n.tran", "\n" + extra + ".tran", 1)
+    netlist = r.work / file_name
+    netlist.write_text(text)
+    return netlist
+
+
+def check_convergence(r):
+    for name, example, extra in LOADS:
+        netlist = bridge_netlist(r, example, extra, "100m", "load.cir")
+        started = time.monotonic()
+        status, log = r.ngspice(netlist)
+        wall = time.monotonic() - started
+        points = re.search(r"npts = (\S+)", log)
+        reached = re.search(r"time\[length\(time\)-1\] = (\S+)", log)
+        reached = float(reached.group(1)) if reached else 0.0
+        r.check(f"bridge with {name} load converges for 100 ms at the defaults", status == 0 and reached >= 0.1 * (1 - 1e-9),
+                f"exit {status}, reached {reached:g} s, {points.group(1) if points else '?'} time points, {wall:.1f} s")
+
+
+def check_failed_analysis(r):
+    # LC filter whose capacitors float on a star point of their own: "Timestep too small" at 0.25 ms.
+    floating = ("La a1 fa 1m\nLb b1 fb 1m\nLc c1 fc 1m\nCa fa s 10u\nCb fb s 10u\nCc fc s 10u\n"
+                "Rfa fa s 10\nRfb fb s 10\nRfc fc s 10\n")
+    text = bridge_netlist(r, "svpwm_sine_filter", "", "2m", "failing.cir").read_text()
+    text = re.sub(r"^La a1 fa 1m\n.*?Rc fc n 10\n", floating, text, count=1, flags=re.M | re.S)
+    netlist = r.work / "failing.cir"
+    netlist.write_text(text)
+    status, log = r.ngspice(netlist)
+    r.check("a failed analysis ends ngspice -b with exit status 1", status == 1 and "simulation(s) aborted" in log,
+            f"exit {status}, {'aborted' if 'aborted' in log else 'no abort'} in the log")
+
+
+MISSPELT = [
+    ("korvi_svpwm", "vout_mag=15 pwm_freq=10k dead_time=2u", "unknown parameter dead_time; did you mean dead_time_igbt?"),
+    ("korvi_iq", 'model="psk_iq_source" upfactr=8', "unknown parameter upfactr; did you mean upfactor?"),
+]
+
+
+def check_misspelt(r):
+    for model, parameters, message in MISSPELT:
+        netlist = r.work / "misspelt.cir"
+        netlist.write_text(f"misspelt\n.model card {model}({parameters})\n.end\n")
+        run = subprocess.run([sys.executable, str(r.args.root / "ngspice" / "check_netlist.py"), str(netlist)],
+                             capture_output=True, text=True)
+        r.check(f"the netlist check stops on a misspelt {model} parameter", run.returncode == 1 and message in run.stderr,
+                f"exit {run.returncode}: {run.stderr.strip()}")
+
+
 FAILURES = [
     ("missing bit file", 'bitfile="no_such_bits.txt"', "Bitfile(no_such_bits.txt) not found."),
     ("parameter the model lacks", "d=2", "model psk_iq_source has no parameter d"),
@@ -215,6 +279,9 @@ def main():
         check_edges(r, check_twins(r))
         check_bridge(r)
         check_failures(r)
+        check_convergence(r)
+        check_failed_analysis(r)
+        check_misspelt(r)
         check_foreign_simulator(r)
     print(f"{r.passed} passed, {r.failed} failed")
     return 1 if r.failed else 0
