@@ -15,16 +15,21 @@
 
 #include "batch_setup.hpp"
 #include "gate_ramp.hpp"
+#include "korvi_client/svpwm_run_observer.hpp"
 #include "korvi_glue.h"
 #include "switching_edge.hpp"
 
 using namespace korvi_ngspice;
+
+extern "C" int cm_message_send(char* message);
 
 namespace {
 
 constexpr uint32_t nodes = 22, unknowns = 6, sources = 2, outputs = KORVI_SVPWM_OUTPUTS;
 constexpr uint32_t record_length = unknowns + sources + nodes;
 constexpr uint32_t gates = KORVI_SVPWM_GATES;
+// tz_out, the PWM period 1/pwm_freq, in the library's output order.
+constexpr std::size_t period_output = 14;
 // The positive terminal of each input, in the order va, vb, vc, vdc, vtr.
 constexpr std::array<uint32_t, KORVI_SVPWM_INPUTS> input_nodes{0, 2, 4, 6, 20};
 // Entries of stamps 0 to 6: branch values, their lambda and node derivatives; the rest are empty.
@@ -49,6 +54,18 @@ struct korvi_svpwm_instance {
     std::array<double, KORVI_SVPWM_INPUTS> last_inputs{};
     std::array<double, gates> levels{}, last_levels{};
     bool has_last_inputs = false;
+    std::optional<korvi::client::svpwm_run_observer> observer;
+
+    // The carrier and bus sense of an accepted time point go to the run observer; what it finds is
+    // shown once, on the simulator's output under the ngspice instance's name.
+    void observe(double time, const double* inputs) {
+        if (!observer) return;
+        observer->accept(time, inputs[4], inputs[3]);
+        for (const korvi::client::warning& w : observer->take_new()) {
+            std::string line = "warning: " + w.text;
+            cm_message_send(line.data());
+        }
+    }
 
     void evaluate(korvi_routine routine, const double* inputs, double lambda, double time) {
         solution.fill(0.0);
@@ -138,6 +155,10 @@ extern "C" korvi_svpwm_instance* korvi_svpwm_commit(const char* instance, const 
         for (uint32_t k = 0; k < unknowns; ++k) pwm->record[k] = nodes + k;
         for (uint32_t k = 0; k < sources; ++k) pwm->record[unknowns + k] = k;
         for (uint32_t k = 0; k < nodes; ++k) pwm->record[unknowns + sources + k] = k;
+        // The period as the library committed it (defaults included) tells the observer pwm_freq.
+        const double zero_inputs[KORVI_SVPWM_INPUTS] = {};
+        pwm->evaluate(pwm->static_outputs, zero_inputs, 1.0, 0.0);
+        pwm->observer.emplace(instance, 1.0 / pwm->output_values[period_output]);
         return pwm.release();
     } catch (const std::bad_alloc&) {
         *problem = "out of memory while committing the instance";
@@ -181,6 +202,7 @@ extern "C" void korvi_svpwm_static(korvi_svpwm_instance* pwm, korvi_svpwm_point*
 extern "C" int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before,
                                      double t_now, korvi_svpwm_point* now, double lambda, double ttol, double tedge,
                                      double* levels, double* breakpoint) {
+    pwm->observe(t_before, before->inputs);
     gate_ramps ramps;
     std::copy(std::begin(before->ramps), std::end(before->ramps), ramps.begin());
     std::array<double, gates> earlier{};

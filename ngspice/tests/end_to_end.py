@@ -240,6 +240,27 @@ def check_misspelt(r):
                 f"exit {run.returncode}: {run.stderr.strip()}")
 
 
+# The run observer's warnings in ngspice's output: the bridge example over 2 ms, changed into each trap.
+RUN_WARNINGS = [
+    ("a 0-10 V carrier", "pulse(0 1 0 49.995u", "pulse(0 10 0 49.995u", "vtr",
+     "the carrier (vtrp - vtrm) spans 0 to 10 V"),
+    ("a carrier at twice pwm_freq", "pwm_freq=10k", "pwm_freq=5k", "pwm_freq", "set pwm_freq=10000"),
+    ("a reversed bus sense", "%vd(p 0) %vd(g1 0)", "%vd(0 p) %vd(g1 0)", "vdc", "every duty d becomes 1 - d"),
+    ("a sound drive", "", "", None, ""),
+]
+
+
+def check_run_warnings(r):
+    for name, old, new, parameter, says in RUN_WARNINGS:
+        netlist = bridge_netlist(r, "svpwm_bridge", "", "2m", "warned.cir")
+        netlist.write_text(netlist.read_text().replace(old, new, 1))
+        status, log = r.ngspice(netlist)
+        shown = [line for line in log.splitlines() if "Message: warning: svpwm at g1:" in line]
+        ok = status == 0 and (len(shown) == 1 and says in shown[0] if parameter else not shown)
+        what = f"the run warning for {name} once" if parameter else f"no run warning for {name}"
+        r.check(f"ngspice shows {what}", ok, f"exit {status}: {shown}")
+
+
 FAILURES = [
     ("missing bit file", 'bitfile="no_such_bits.txt"', "Bitfile(no_such_bits.txt) not found."),
     ("parameter the model lacks", "d=2", "model psk_iq_source has no parameter d"),
@@ -282,6 +303,7 @@ def main():
         check_convergence(r)
         check_failed_analysis(r)
         check_misspelt(r)
+        check_run_warnings(r)
         check_foreign_simulator(r)
     print(f"{r.passed} passed, {r.failed} failed")
     return 1 if r.failed else 0
