@@ -218,15 +218,16 @@ extern "C" int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before,
             return pwm->gate_levels(at.data(), lambda, true) == earlier;
         };
         if (tedge > 0.0) {
-            // The ramp starts at the first time found with the new levels, at most ttol after the
-            // change; a time point is needed there unless one of the two points is that close.
-            // A ramp that starts that close to a time point starts on it, so that its end, where
-            // another time point goes, lies a whole tedge after a point.
-            edge_bracket edge = bracket_change(t_before, t_now, ttol, same_as_before);
+            // The ramp starts on a time point within ttol of the change: on the accepted or the
+            // present point when one is that close (then its end, where another time point goes,
+            // lies a whole tedge after a point), else on a point put at the first time found with
+            // the new levels. Half the tolerance for the bracket and half for the nearness.
+            const double half = 0.5 * ttol;
+            edge_bracket edge = bracket_change(t_before, t_now, half, same_as_before);
             double start = edge.after;
-            if (edge.after - t_before <= ttol)
+            if (edge.after - t_before <= half)
                 start = t_before;
-            else if (t_now - edge.after <= ttol)
+            else if (t_now - edge.after <= half)
                 start = t_now;
             else
                 landing = edge.after;

@@ -141,9 +141,7 @@ def check_edges(r, twin):
         return
     names, ng = twin
     ttol = 1e-12
-    exact = subprocess.run([r.args.edges, "12", "2000", "5e-6", "1", "50", "2", "0.5e-3", "20e-3"], check=True,
-                           capture_output=True, text=True).stdout.splitlines()[1:]
-    edges = np.array([[float(x) for x in line.split(",")] for line in exact])
+    edges = exact_edges(r)
     t = ng[:, 0]
     worst, counts_match = 0.0, True
     for gate in range(1, 7):
@@ -156,6 +154,41 @@ def check_edges(r, twin):
     r.check("svpwm gate edges vs the library's exact switching times", counts_match and worst <= ttol,
             f"{len(edges)} edges of six gates, worst distance of a bracketing time point {worst:.3g} s "
             f"(ttol {ttol:g} s)")
+
+
+def exact_edges(r):
+    lines = subprocess.run([r.args.edges, "12", "2000", "5e-6", "1", "50", "2", "0.5e-3", "20e-3"], check=True,
+                           capture_output=True, text=True).stdout.splitlines()[1:]
+    return np.array([[float(x) for x in line.split(",")] for line in lines])
+
+
+def check_ramp_edges(r):
+    """The svpwm twin with gate ramps of 100 ns: every ramp starts on a time point within ttol of
+    the library's switching instant and ends on one 100 ns later."""
+    tedge, ttol = 100e-9, 1e-12
+    netlist = r.work / "svpwm_ramps.cir"
+    netlist.write_text((HERE / "twins" / "svpwm.cir").read_text().replace("tedge=0", f"tedge={tedge!r}"))
+    status, log = r.ngspice(netlist)
+    if status != 0:
+        r.check("svpwm ramps start at the exact switching times", False, f"ngspice exit {status}: {log[-400:]}")
+        return
+    names, ng = r.table("svpwm.dat")
+    edges = exact_edges(r)
+    t = ng[:, 0]
+    worst_start, worst_length, counted = 0.0, 0.0, 0
+    for gate in range(1, 3):
+        g = ng[:, names.index(f"v(t{gate},t{gate}n)")]
+        level = np.where(g > 6.0, 12.0, 0.0)
+        starts = np.nonzero((g[:-1] == level[:-1]) & (g[1:] != g[:-1]))[0]
+        mine = edges[edges[:, 0] == gate, 1]
+        for k in starts:
+            worst_start = max(worst_start, np.min(np.abs(mine - t[k])))
+            end = k + 1 + np.argmax(np.isin(g[k + 1:], (0.0, 12.0)))
+            worst_length = max(worst_length, abs(t[end] - t[k] - tedge))
+        counted += len(starts) if len(starts) == len(mine) else -10**6
+    r.check("svpwm ramps start at the exact switching times and last tedge", counted > 0 and worst_start <= ttol
+            and worst_length <= 1e-15, f"{counted} ramps of gates 1 and 2, ramp start at most {worst_start:.3g} s "
+            f"from the exact instant (ttol {ttol:g} s), length off by at most {worst_length:.3g} s")
 
 
 def check_bridge(r):
@@ -298,6 +331,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         r = Runner(args, work)
         check_edges(r, check_twins(r))
+        check_ramp_edges(r)
         check_bridge(r)
         check_failures(r)
         check_convergence(r)
