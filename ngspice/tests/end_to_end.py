@@ -257,19 +257,26 @@ def check_failed_analysis(r):
             f"exit {status}, {'aborted' if 'aborted' in log else 'no abort'} in the log")
 
 
-MISSPELT = [
-    ("korvi_svpwm", "vout_mag=15 pwm_freq=10k dead_time=2u", "unknown parameter dead_time; did you mean dead_time_igbt?"),
-    ("korvi_iq", 'model="psk_iq_source" upfactr=8', "unknown parameter upfactr; did you mean upfactor?"),
+PWM_CONNECTIONS = "%vd(va 0) %vd(vb 0) %vd(vc 0) %vd(p 0) %vd(g1 0) %vd(g2 0) %vd(g3 0) %vd(g4 0) %vd(g5 0) %vd(g6 0)"
+CHECKED = [
+    ("a misspelt korvi_svpwm parameter", ".model card korvi_svpwm(vout_mag=15 pwm_freq=10k dead_time=2u)\n",
+     "unknown parameter dead_time; did you mean dead_time_igbt?"),
+    ("a misspelt korvi_iq parameter", '.model card korvi_iq(model="psk_iq_source" upfactr=8)\n',
+     "unknown parameter upfactr; did you mean upfactor?"),
+    ("a null carrier", f".model card korvi_svpwm(pwm_freq=10k)\na1 {PWM_CONNECTIONS} null card\n",
+     "a1 (korvi_svpwm): port vtr (carrier) may not be null"),
+    ("a port left out", f".model card korvi_svpwm(pwm_freq=10k)\na1 {PWM_CONNECTIONS} [o1] card\n",
+     "port vtr (carrier), connection 11, takes a single connection such as %vd(a b), not [o1]"),
 ]
 
 
-def check_misspelt(r):
-    for model, parameters, message in MISSPELT:
-        netlist = r.work / "misspelt.cir"
-        netlist.write_text(f"misspelt\n.model card {model}({parameters})\n.end\n")
+def check_netlist_checker(r):
+    for name, body, message in CHECKED:
+        netlist = r.work / "checked.cir"
+        netlist.write_text(f"checked\n{body}.end\n")
         run = subprocess.run([sys.executable, str(r.args.root / "ngspice" / "check_netlist.py"), str(netlist)],
                              capture_output=True, text=True)
-        r.check(f"the netlist check stops on a misspelt {model} parameter", run.returncode == 1 and message in run.stderr,
+        r.check(f"the netlist check stops on {name}", run.returncode == 1 and message in run.stderr,
                 f"exit {run.returncode}: {run.stderr.strip()}")
 
 
@@ -336,7 +343,7 @@ def main():
         check_failures(r)
         check_convergence(r)
         check_failed_analysis(r)
-        check_misspelt(r)
+        check_netlist_checker(r)
         check_run_warnings(r)
         check_foreign_simulator(r)
     print(f"{r.passed} passed, {r.failed} failed")
