@@ -1,8 +1,8 @@
 #include "device_batch.hpp"
 
 #include <algorithm>
-#include <cctype>
 
+#include "korvi_client/parameter_name.hpp"
 #include "message_log.hpp"
 #include "nearest_names.hpp"
 #include "number_text.hpp"
@@ -43,12 +43,6 @@ std::string refused_value(const library_message& message, const model_instance& 
         }
     }
     return "";
-}
-
-// Readers find a real by its upper-case key.
-std::string upper_key(std::string name) {
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
 }
 
 std::string status_problem(int32_t status, const std::string& model, const std::string& name, const char* given,
@@ -202,7 +196,7 @@ std::optional<double> device_batch::read_real(uint32_t id, const char* key) cons
 void device_batch::learn_parameter_kinds(uint32_t id) {
     using kind = parameter_reading::kind;
     for (const std::string& name : topology_.parameter_names) {
-        if (read_real(id, upper_key(name).c_str())) {
+        if (read_real(id, korvi::client::parameter_key(name).c_str())) {
             parameter_kinds_.push_back(kind::real);
             continue;
         }
@@ -222,7 +216,9 @@ std::vector<parameter_reading> device_batch::read_parameters(uint32_t id) const 
         const char* text = nullptr;
         double value = 0.0;
         switch (p.type) {
-            case parameter_reading::kind::real: p.real = read_real(id, upper_key(name).c_str()).value_or(0.0); break;
+            case parameter_reading::kind::real:
+                p.real = read_real(id, korvi::client::parameter_key(name).c_str()).value_or(0.0);
+                break;
             case parameter_reading::kind::text:
                 if (library_.reader.get_text(reader, name.c_str(), &text) && text) p.text = text;
                 break;
