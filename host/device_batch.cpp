@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "korvi_client/parameter_description.hpp"
 #include "korvi_client/parameter_name.hpp"
 #include "message_log.hpp"
 #include "nearest_names.hpp"
@@ -33,13 +34,17 @@ const std::pair<const char*, const char*> refused_parameters[] = {
     {"Bandwidth time product cannot be negative or zero", "BT"},
 };
 
-// " (Fb = -20000)" when the message is about a parameter the netlist gave, else empty.
-std::string refused_value(const library_message& message, const model_instance& instance) {
+// " (Fb = -20000; valid: above 0)" when the message is about a parameter the netlist gave, else
+// empty.
+std::string refused_value(const library_message& message, const model_instance& instance, const std::string& model) {
     for (const auto& [key, parameter] : refused_parameters) {
         if (message.key != key) continue;
+        const korvi::client::parameter_description* described = korvi::client::describe_parameter(model, parameter);
+        std::string range = described ? described->range.text() : "";
         for (const instance_parameter& p : instance.parameters) {
             if (same_name(p.name, parameter) && p.value.type == parameter_value::kind::number)
-                return " (" + p.name + " = " + number_text(p.value.number) + ")";
+                return " (" + p.name + " = " + number_text(p.value.number) +
+                       (range.empty() ? "" : "; valid: " + range) + ")";
         }
     }
     return "";
@@ -138,7 +143,7 @@ uint32_t device_batch::commit_instance(const model_instance& instance, element_s
         bool fatal = message.severity >= 4 || message.key == korvi::client::message_key::bit_file_not_found;
         if (!fatal) continue;
         std::string text = message.text.starts_with(prefix) ? message.text.substr(prefix.size()) : message.text;
-        problem += (problem.empty() ? "" : "; ") + text + refused_value(message, instance);
+        problem += (problem.empty() ? "" : "; ") + text + refused_value(message, instance, model_);
     }
     if (!scope.problems.empty()) problem = scope.problems.front();
     if (id == KORVI_NONE)
