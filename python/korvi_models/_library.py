@@ -19,6 +19,9 @@ class LibraryError(OSError):
     """The model library cannot be found or loaded, or is not the one this package speaks to."""
 
 
+LibraryError.__module__ = "korvi_models"
+
+
 def candidates(explicit=None):
     """Where the library is looked for, in order: the explicit path, next to this package in its
     prefix, KORVI_MODELS_LIBRARY, then the dynamic loader's search."""

@@ -40,3 +40,8 @@ class RefusedError(KorviError):
 
 class LibraryWarning(UserWarning):
     """A warning of the model library, issued while it set an instance up."""
+
+
+# Shown as korvi_models.RefusedError and so on, where users meet them.
+for _class in (Message, KorviError, ParameterError, RefusedError, LibraryWarning):
+    _class.__module__ = "korvi_models"
