@@ -81,6 +81,9 @@ class DeviceBatch:
         m = self.library.modifier
         key = name.encode()
         if isinstance(value, str):
+            if "\0" in value:
+                raise ParameterError(f"parameter {name} of {self.model}: the text holds a NUL character, which "
+                                     "would cut it short", parameter=name)
             status, given = m.set_text(modifier, key, value.encode()), "a text"
         elif _is_vector(value):
             elements = np.asarray(value, dtype=float).ravel()

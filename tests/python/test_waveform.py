@@ -61,6 +61,7 @@ def test_readback_rates_and_complex_forms():
     (dict(model="qam_iq_source", freq_deviation=1e3), km.ParameterError, ["no parameter freq_deviation"]),
     (dict(model="psk_iq_source", noisefile="x.txt"), km.ParameterError, ["noisefile", "takes a number, not a text"]),
     (dict(model="psk_iq_source", M=object()), km.ParameterError, ["takes a number, a text or a list"]),
+    (dict(model="psk_iq_source", bitlist="#01\x0011"), km.ParameterError, ["NUL character"]),
     (dict(model="svpwm"), km.ParameterError, ["not an I/Q source"]),
     (dict(model="psk_iq_source", symbols=0), km.ParameterError, ["symbols=0"]),
     (dict(model="psk_iq_source", symbols=2, stop_time=1e-3), km.ParameterError, ["not both"]),
