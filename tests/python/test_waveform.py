@@ -120,9 +120,14 @@ def test_models_and_parameters():
     assert [p.default for p in km.parameters("svpwm")] == [1.0, 1000.0, 0.001]
 
 
-def test_library_is_found_by_explicit_path_and_refused_when_absent(tmp_path):
-    from korvi_models import _library
+def test_library_is_found_by_explicit_path_and_refused_when_absent(tmp_path, monkeypatch):
+    from korvi_models import _library, _location
     found = _library.load()
     assert km.models(library=found.path) == km.models()
+    assert _library.candidates()[0] == found.path  # beside the package comes first
+    monkeypatch.setattr(_location, "LIBRARY_FROM_PACKAGE", "no/such/libkorvi_models.so")
+    monkeypatch.setenv("KORVI_MODELS_LIBRARY", "/opt/elsewhere/libkorvi_models.so")
+    assert _library.candidates() == ["/opt/elsewhere/libkorvi_models.so", "libkorvi_models.so.6"]
+    monkeypatch.delenv("KORVI_MODELS_LIBRARY")
     with pytest.raises(km.LibraryError, match="KORVI_MODELS_LIBRARY"):
         km.models(library=os.fspath(tmp_path / "libnothing.so"))
