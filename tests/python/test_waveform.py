@@ -19,14 +19,14 @@ CASES = {
     "cpm_iq_source": ("M=2 Fb=20k freq_deviation=5k filtChoice=4 BT=0.3 upfactor=16 nTaps=49 seed=3",
                       dict(M=2, Fb=20e3, freq_deviation=5e3, filtChoice=4, BT=0.3, upfactor=16, nTaps=49, seed=3)),
 }
-STOP_TIME = 1.3e-3
+STOP_TIME = 20.3e-3
 
 
 @pytest.mark.filterwarnings("ignore::korvi_models.LibraryWarning")
 @pytest.mark.parametrize("model", sorted(CASES))
 def test_equals_korvi_host_bit_for_bit(model, korvi_host):
     netlist_parameters, parameters = CASES[model]
-    out = korvi_host(f"{model}\nX1 a 0 {model} {netlist_parameters}\nR1 a 0 1k\n.tran 1u {STOP_TIME}\n")
+    out = korvi_host(f"{model}\nX1 a 0 {model} {netlist_parameters}\nR1 a 0 1k\n.tran 10u {STOP_TIME}\n")
     host = read_csv(out / "X1_iq.csv")
     wave = km.iq_waveform(model, stop_time=STOP_TIME, **parameters)
     assert len(wave) == len(host["I"]) > 100
