@@ -25,9 +25,8 @@ def parameters(model, library=None):
     """Every parameter of `model` (letter case ignored), in the library's order."""
     lib = _library.load(library)
     canonical = {m.lower(): m for m in lib.model_names()}.get(str(model).lower(), str(model))
-    described = _client.parameter_description(lib, canonical)
     found = []
     for name, kind, default in parameter_defaults(lib, canonical):
-        d = described.get(name, {})
+        d = _client.parameter_description(lib, canonical, name)
         found.append(Parameter(name, kind, default, d.get("unit"), d.get("meaning"), d.get("range")))
     return found

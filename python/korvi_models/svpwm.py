@@ -4,7 +4,7 @@ import ctypes
 
 import numpy as np
 
-from . import _abi, _library
+from . import _abi, _library, advice
 from ._batch import DeviceBatch
 from ._frame import EvaluationFrame, Routine
 from ._host import collecting_messages
@@ -21,10 +21,11 @@ class SvpwmGates:
     """The six gate levels (`gates`, by switch name t1..t6, each 0 or vout_mag) and the eighteen
     outputs (`outputs`, by the model's output names) at every input point."""
 
-    def __init__(self, gates, outputs, parameters):
+    def __init__(self, gates, outputs, parameters, advice_warnings):
         self.gates = gates
         self.outputs = outputs
         self.parameters = parameters
+        self.warnings = advice_warnings  # the advice component's, as texts
 
     def __getitem__(self, name):
         return self.gates[name] if name in self.gates else self.outputs[name]
@@ -112,6 +113,7 @@ def svpwm_gates(va, vb, vc, vdc, carrier, *, time=0.0, continuation=1.0, library
             raise RefusedError("the library refused the svpwm instance: " + "; ".join(m.text for m in messages),
                                messages)
         read_back = batch.read_parameters(instance)
+        given = [batch.canonical_name(k) for k in parameters]
         lib.batch.notify(batch.handle, _abi.KORVI_EVENT_BREAK_DOWN, b"")
         if lib.batch.request_output(batch.handle, ctypes.byref(ctypes.c_uint32(instance))) != 1:
             raise RefusedError("the library refused the output request of the svpwm instance", messages)
@@ -127,4 +129,5 @@ def svpwm_gates(va, vb, vc, vdc, carrier, *, time=0.0, continuation=1.0, library
         gates = evaluator.gates(solution, sources)
         outputs = evaluator.outputs(solution, sources)
     return SvpwmGates({g: gates[k].reshape(shape) for k, g in enumerate(GATES)},
-                      {name: outputs[k].reshape(shape) for k, name in enumerate(t.outputs)}, read_back)
+                      {name: outputs[k].reshape(shape) for k, name in enumerate(t.outputs)}, read_back,
+                      advice.check(lib, MODEL, MODEL, read_back, given))

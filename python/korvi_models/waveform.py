@@ -123,6 +123,7 @@ def iq_waveform(model, *, symbols=None, stop_time=None, library=None, **paramete
         if error:
             raise error
         read_back = batch.read_parameters(instance)
+        named = [batch.canonical_name(k) for k in parameters]
         log = batch.stdout
     for m in collected:
         if WARNING_SEVERITY <= m.severity < 4:
@@ -130,5 +131,5 @@ def iq_waveform(model, *, symbols=None, stop_time=None, library=None, **paramete
     if stop_time is None:
         warnings.warn(f"{canonical}: no symbols= or stop_time= given, so the waveform holds one symbol "
                       "(a netlist without .tran); pass symbols=N", LibraryWarning, stacklevel=2)
-    advised = advice.check(canonical, read_back, stop_time, lib)
+    advised = advice.check(lib, canonical, INSTANCE_NAME, read_back, named, stop_time, sources[0])
     return IqWaveform(canonical, sources[0], read_back, collected, advised, log, stop_time)

@@ -48,4 +48,5 @@ found = lib.load().path
 assert found.startswith(sys.argv[1]), found
 assert korvi_models.models() == ["cpm_iq_source", "psk_iq_source", "qam_iq_source", "svpwm"]
 assert len(korvi_models.iq_waveform("psk_iq_source", M=4, seed=1, symbols=8)) == 80
+assert korvi_models.parameters("svpwm")[1].unit == "Hz"  # libkorvi_client.so beside the library
 ' "$(cd "$prefix" && pwd -P)") || { echo "the installed Python package does not work" >&2; exit 1; }
