@@ -35,13 +35,15 @@ std::vector<warning> advise(const advice_input& input) {
     return warnings;
 }
 
+iq_timing iq_timing_of(double M, double Fb, double upfactor) {
+    double bits = std::ceil(std::log(M) / std::log(2.0));
+    return {bits, Fb / bits, Fb * upfactor / bits};
+}
+
 std::optional<iq_timing> iq_timing_of(const advice_input& input) {
     auto m = input.real("M"), fb = input.real("Fb"), upfactor = input.real("upfactor");
     if (!m || !fb || !upfactor) return std::nullopt;
-    iq_timing t;
-    t.bits_per_symbol = std::ceil(std::log(*m) / std::log(2.0));
-    t.symbol_rate = *fb / t.bits_per_symbol;
-    t.sample_rate = *fb * *upfactor / t.bits_per_symbol;
+    iq_timing t = iq_timing_of(*m, *fb, *upfactor);
     bool usable =
         std::isfinite(t.symbol_rate) && std::isfinite(t.sample_rate) && t.symbol_rate > 0.0 && t.sample_rate > 0.0;
     return usable ? std::optional<iq_timing>(t) : std::nullopt;

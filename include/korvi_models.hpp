@@ -405,6 +405,17 @@ void* install_callback(korvi_batch_set_host_callback_fn set, void* batch, callba
     return set(batch, Index, callback_value<Index>(value));
 }
 
+// The callbacks of one batch: `callbacks.install<KORVI_CB_SET_REAL>(&my_set_real)`.
+struct batch_callbacks {
+    korvi_batch_set_host_callback_fn set;
+    void* batch;
+
+    template <uint32_t Index>
+    void* install(callback_type<Index> value) const {
+        return install_callback<Index>(set, batch, value);
+    }
+};
+
 // ---------------------------------------------------------------- message keys
 
 // Keys (unformatted templates) of the library's messages that a host acts on.

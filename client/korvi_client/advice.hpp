@@ -20,12 +20,12 @@ namespace korvi::client {
 
 // One parameter of an instance as the host read it back from the library.
 struct parameter_value {
-    enum class kind { real, text, real_vector };
+    enum class kind { real, text, vector };
     std::string name;  // as the topology lists it
     kind type = kind::real;
     double real = 0.0;
     std::string text;
-    std::vector<double> vector;
+    std::vector<double> elements;
     bool given = false;  // the user set it; otherwise it holds the library's default
 };
 
@@ -86,6 +86,7 @@ struct iq_timing {
     double symbol_rate = 1.0;
     double sample_rate = 1.0;
 };
+iq_timing iq_timing_of(double M, double Fb, double upfactor);
 std::optional<iq_timing> iq_timing_of(const advice_input& input);
 
 }  // namespace korvi::client
