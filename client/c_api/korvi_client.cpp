@@ -30,8 +30,8 @@ parameter_value read_parameter(const std::string& name, const json& value, const
         p.type = parameter_value::kind::text;
         p.text = value.get<std::string>();
     } else {
-        p.type = parameter_value::kind::real_vector;
-        p.vector = value.get<std::vector<double>>();  // throws for anything else
+        p.type = parameter_value::kind::vector;
+        p.elements = value.get<std::vector<double>>();  // throws for anything else
     }
     for (const json& g : given)
         if (g.get<std::string>() == name) p.given = true;
