@@ -5,7 +5,7 @@ import warnings
 
 import numpy as np
 
-from . import _abi, _library, advice
+from . import _abi, _client, _library, advice
 from ._batch import DeviceBatch
 from ._host import collecting_messages
 from ._refusals import MISSING_BIT_FILE, REFUSED_PARAMETERS
@@ -78,7 +78,7 @@ def _strip(text):
     return text[len(prefix):] if text.startswith(prefix) else text
 
 
-def _refusal(messages, parameters, host_problems, refused):
+def _refusal(messages, parameters, host_problems, refused, accepted_range):
     fatal = [m for m in messages if m.severity >= 4 or m.key == MISSING_BIT_FILE]
     texts = [_strip(m.text) for m in fatal] + host_problems
     if not refused and not texts:
@@ -91,7 +91,8 @@ def _refusal(messages, parameters, host_problems, refused):
             break
     shown = "; ".join(texts) or "no message"
     if parameter is not None and value is not None:
-        shown += f" ({parameter} = {value!r})"
+        accepted = accepted_range(parameter)
+        shown += f" ({parameter} = {value!r}" + (f"; {parameter} takes {accepted})" if accepted else ")")
     return RefusedError(("the library refused the instance: " if refused else "") + shown, messages, parameter,
                         value)
 
@@ -119,7 +120,8 @@ def iq_waveform(model, *, symbols=None, stop_time=None, library=None, **paramete
         elif instance != _abi.KORVI_NONE and len(sources) != 1:
             problems.append(f"the library created {len(sources)} host instances, one expected")
         collected = list(messages)
-        error = _refusal(collected, parameters, problems, instance == _abi.KORVI_NONE)
+        error = _refusal(collected, parameters, problems, instance == _abi.KORVI_NONE,
+                         lambda name: _client.parameter_description(lib, canonical, name).get("range"))
         if error:
             raise error
         read_back = batch.read_parameters(instance)

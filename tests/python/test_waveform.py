@@ -73,17 +73,17 @@ def test_parameter_errors(call, error, fragments):
         assert fragment in str(caught.value)
 
 
-@pytest.mark.parametrize("parameters, parameter, value, text", [
-    (dict(Fb=-20000), "Fb", -20000, "Bitrate,Fb, is either negative or 0"),
-    (dict(M=6), "M", 6, "M is not an integer power of 2"),
-    (dict(rollOff=1.5), "rollOff", 1.5, "Roll Off cannot be greater than 1"),
+@pytest.mark.parametrize("parameters, parameter, value, text, accepted", [
+    (dict(Fb=-20000), "Fb", -20000, "Bitrate,Fb, is either negative or 0", "Fb takes above 0"),
+    (dict(M=6), "M", 6, "M is not an integer power of 2", "M takes an integer power of 2"),
+    (dict(rollOff=1.5), "rollOff", 1.5, "Roll Off cannot be greater than 1", "rollOff takes from 0 to 1"),
 ])
-def test_refusal_carries_messages_and_value(parameters, parameter, value, text):
+def test_refusal_carries_messages_value_and_range(parameters, parameter, value, text, accepted):
     with pytest.raises(km.RefusedError) as caught:
         km.iq_waveform("psk_iq_source", symbols=4, **parameters)
     refused = caught.value
     assert (refused.parameter, refused.value) == (parameter, value)
-    assert text in str(refused) and f"({parameter} = {value!r})" in str(refused)
+    assert text in str(refused) and f"({parameter} = {value!r}; {accepted}" in str(refused)
     assert any(m.severity == 4 and m.key.strip() == text.strip() for m in refused.messages)
 
 
