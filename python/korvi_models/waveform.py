@@ -63,10 +63,17 @@ class IqWaveform:
 def _stop_time_for(symbols, parameters, batch):
     """A stop time whose symbol count trunc(stop / (k / Fb) + 1) is `symbols`: half a symbol short
     of the last symbol's start, far from any rounding edge."""
-    if isinstance(symbols, bool) or int(symbols) != symbols or symbols < 1:
+    try:
+        whole = not isinstance(symbols, bool) and int(symbols) == symbols and symbols >= 1
+    except (TypeError, ValueError, OverflowError):
+        whole = False
+    if not whole:
         raise ParameterError(f"symbols={symbols!r}: give a whole number of symbols, 1 or more", parameter="symbols")
     named = {batch.canonical_name(k): v for k, v in parameters.items()}
-    m, fb = float(named.get("M", 4.0)), float(named.get("Fb", 1228800.0))
+    try:
+        m, fb = float(named.get("M", 4.0)), float(named.get("Fb", 1228800.0))
+    except (TypeError, ValueError):
+        return 0.0  # setting the parameter names the value it does not take
     if not (m > 0 and fb > 0 and math.isfinite(m) and math.isfinite(fb)):
         return 0.0  # the library refuses M or Fb itself, with its own message
     bits = math.ceil(math.log(m) / math.log(2.0))
