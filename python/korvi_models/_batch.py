@@ -108,7 +108,13 @@ class DeviceBatch:
     def commit_instance(self, name, parameters):
         """Creates and commits one instance; the library's standard output meanwhile goes to
         `stdout`. Answers the instance id, KORVI_NONE when refused."""
-        named = {self.canonical_name(k): v for k, v in parameters.items()}
+        named = {}
+        for given, value in parameters.items():
+            key = self.canonical_name(given)
+            if key in named:
+                raise ParameterError(f"parameter {key} of {self.model} is given twice (letter case is ignored)",
+                                     parameter=key)
+            named[key] = value
         modifier = self.library.batch.new_instance(self.handle, ctypes.byref(self.card))
         self.library.modifier.set_name(modifier, name.encode())
         for key, value in named.items():

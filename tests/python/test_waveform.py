@@ -64,6 +64,7 @@ def test_readback_rates_and_complex_forms():
     (dict(model="psk_iq_source", bitlist="#01\x0011"), km.ParameterError, ["NUL character"]),
     (dict(model="svpwm"), km.ParameterError, ["not an I/Q source"]),
     (dict(model="psk_iq_source", symbols=0), km.ParameterError, ["symbols=0"]),
+    (dict(model="psk_iq_source", M=4, m=8), km.ParameterError, ["M of psk_iq_source is given twice"]),
     (dict(model="psk_iq_source", symbols="many"), km.ParameterError, ["symbols='many'"]),
     (dict(model="psk_iq_source", symbols=4, M="four"), km.ParameterError, ["M of psk_iq_source takes a number"]),
     (dict(model="psk_iq_source", symbols=2, stop_time=1e-3), km.ParameterError, ["not both"]),
