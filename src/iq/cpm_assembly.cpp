@@ -7,7 +7,7 @@
 #include "iq/shaped_branch.hpp"
 #include "iq/side_by_side.hpp"
 #include "iq/truncated_constants.hpp"
-#include "korvi/portable_math.hpp"
+#include "korvi/vector_math.hpp"
 
 namespace korvi::iq {
 
@@ -28,14 +28,10 @@ iq_waveform assemble_cpm_waveform(std::span<const double> amplitudes, std::span<
     shape_branch(phase, samples, amplitudes, 0, samples, taps, timing, method, scale);
     accumulate_phase(phase, timing.sample_rate);
     // I = cos φ while Q turns from φ into sin φ, for the samples first .. first + count − 1; one
-    // argument reduction serves both, which halves the cost of the step that dominates CPM.
+    // argument reduction serves both, in the vector build the CPU runs: the step that dominates CPM.
     const auto turn = [&phase](double* i, std::size_t first, std::size_t count) {
         double* angle = phase.data() + first;
-        for (std::size_t n = 0; n < count; ++n) {
-            const sine_cosine turned = portable_sincos(angle[n]);
-            i[n] = turned.cos;
-            angle[n] = turned.sin;
-        }
+        portable_sincos(angle, count, angle, i);
     };
     if (threads <= 1 || samples < side_by_side_samples) {
         append_in_chunks(waveform.i_samples, samples, [&turn](std::span<double> chunk, std::size_t first) {
