@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "korvi/portable_math.hpp"
+#include "korvi/vector_math.hpp"
 
 namespace korvi {
 
@@ -59,16 +60,20 @@ inline constexpr switch_time odd_switch_time[6][3] = {
 
 }  // namespace svpwm_law
 
-// Four-quadrant angle from the one-argument arctangent. Anything the quadrant tests do not
-// accept (the origin, or a NaN component) gives 0.
-inline double svpwm_reference_angle(double alpha, double beta) noexcept {
+// Four-quadrant angle from the one-argument arctangent, given as atan_ratio = atan(beta / alpha).
+// Anything the quadrant tests do not accept (the origin, or a NaN component) gives 0.
+inline double svpwm_reference_angle(double alpha, double beta, double atan_ratio) noexcept {
     using svpwm_law::half_turn;
-    if (alpha > 0.0) return portable_atan(beta / alpha);
-    if (alpha < 0.0 && beta >= 0.0) return portable_atan(beta / alpha) + half_turn;
-    if (alpha < 0.0 && beta < 0.0) return portable_atan(beta / alpha) - half_turn;
+    if (alpha > 0.0) return atan_ratio;
+    if (alpha < 0.0 && beta >= 0.0) return atan_ratio + half_turn;
+    if (alpha < 0.0 && beta < 0.0) return atan_ratio - half_turn;
     if (alpha == 0.0 && beta > 0.0) return svpwm_law::quarter_turn;
     if (alpha == 0.0 && beta < 0.0) return -svpwm_law::quarter_turn;
     return 0.0;
+}
+
+inline double svpwm_reference_angle(double alpha, double beta) noexcept {
+    return svpwm_reference_angle(alpha, beta, portable_atan(beta / alpha));
 }
 
 // Sector 1..6 of an angle in degrees; sector 6 also takes every angle outside (-180, 180] and NaN.
@@ -94,38 +99,47 @@ inline svpwm_period svpwm_period_of(double pwm_freq) noexcept {
     return {ts, 1.0 / ts};
 }
 
-// No guards: a zero bus voltage or frequency makes the times and thresholds non-finite, and the
-// gate comparisons then decide as IEEE comparisons do (NaN leaves odd switches on, even off).
-// period must be svpwm_period_of(in.pwm_freq).
-inline svpwm_law_results evaluate_svpwm_law(const svpwm_law_inputs& in, const svpwm_period& period) noexcept {
-    using namespace svpwm_law;
-    const double r3 = std::sqrt(3.0);
-    const double inv_r3 = 1.0 / r3;
+// The law runs in three steps around its transcendental functions, so that one member can take the
+// scalar calls and several members side by side the vector ones, with the same bits.
+namespace svpwm_law {
 
-    svpwm_law_results r;
+// The stationary frame; answers the arctangent's argument, beta / alpha.
+inline double frame(const svpwm_law_inputs& in, svpwm_law_results& r) noexcept {
+    const double inv_r3 = 1.0 / std::sqrt(3.0);
     r.alpha = (two_thirds * in.va - one_third * in.vb) - one_third * in.vc;
     r.beta = (0.0 * in.va + inv_r3 * in.vb) - inv_r3 * in.vc;
     r.magnitude = std::sqrt(r.beta * r.beta + r.alpha * r.alpha);
-    r.theta = svpwm_reference_angle(r.alpha, r.beta);
+    return r.beta / r.alpha;
+}
+
+// Angle, sector and modulation from atan(beta / alpha); writes the two sines' arguments.
+inline void sector_and_modulation(const svpwm_law_inputs& in, const svpwm_period& period, double atan_ratio,
+                                  svpwm_law_results& r, double sine_argument[2]) noexcept {
+    r.theta = svpwm_reference_angle(r.alpha, r.beta, atan_ratio);
     r.angle_degrees = (r.theta * turns_per_radian) * degrees_per_turn;
     r.sector = svpwm_sector(r.angle_degrees);
-
-    const double ts = period.ts;
-    const double inv_ts = period.inv_ts;
-    const double m = (r.magnitude * (1.0 / in.vdc)) * r3;
-    r.period = ts;
-    r.mag = m * ts;
-
+    const double m = (r.magnitude * (1.0 / in.vdc)) * std::sqrt(3.0);
+    r.period = period.ts;
+    r.mag = m * period.ts;
     // theta stays in (-P, P]; the sine's periodicity covers the negative sectors.
     const double n = r.sector;
-    r.ta = r.mag * portable_sin(n * half_turn / 3.0 - r.theta);
-    r.tb = r.mag * portable_sin(r.theta - (n - 1.0) * half_turn / 3.0);
+    sine_argument[0] = n * half_turn / 3.0 - r.theta;
+    sine_argument[1] = r.theta - (n - 1.0) * half_turn / 3.0;
+}
+
+// Dwell times, thresholds and gates from the two sines.
+inline void dwell_and_gates(const svpwm_law_inputs& in, const svpwm_period& period, const double sine[2],
+                            svpwm_law_results& r) noexcept {
+    const double ts = period.ts;
+    const double inv_ts = period.inv_ts;
+    r.ta = r.mag * sine[0];
+    r.tb = r.mag * sine[1];
     r.t0 = (ts - r.ta) - r.tb;
 
     // Half the zero-vector time at each end of the period centres every leg's pulse.
     const double h = r.t0 * 0.5;
     const double candidate[4] = {(r.ta + r.tb) + h, r.ta + h, r.tb + h, h};
-    const switch_time* const pick = odd_switch_time[static_cast<int>(n) - 1];
+    const switch_time* const pick = odd_switch_time[static_cast<int>(r.sector) - 1];
 
     for (int leg = 0; leg < 3; ++leg) {
         const double x_odd = candidate[pick[leg]];
@@ -138,7 +152,39 @@ inline svpwm_law_results evaluate_svpwm_law(const svpwm_law_inputs& in, const sv
         r.gate[2 * leg] = q_odd > in.vtr ? 0.0 : in.vout_mag;
         r.gate[2 * leg + 1] = q_even > in.vtr ? in.vout_mag : 0.0;
     }
+}
+
+}  // namespace svpwm_law
+
+// No guards: a zero bus voltage or frequency makes the times and thresholds non-finite, and the
+// gate comparisons then decide as IEEE comparisons do (NaN leaves odd switches on, even off).
+// period must be svpwm_period_of(in.pwm_freq).
+inline svpwm_law_results evaluate_svpwm_law(const svpwm_law_inputs& in, const svpwm_period& period) noexcept {
+    svpwm_law_results r;
+    const double ratio = svpwm_law::frame(in, r);
+    double sine[2];
+    svpwm_law::sector_and_modulation(in, period, portable_atan(ratio), r, sine);
+    sine[0] = portable_sin(sine[0]);
+    sine[1] = portable_sin(sine[1]);
+    svpwm_law::dwell_and_gates(in, period, sine, r);
     return r;
+}
+
+// The members side by side evaluated at once, through the vector builds: the results of each are
+// the bits evaluate_svpwm_law(in[k], period[k]) gives.
+inline constexpr int svpwm_law_block = 4;
+
+inline void evaluate_svpwm_law_block(const svpwm_law_inputs (&in)[svpwm_law_block],
+                                     const svpwm_period (&period)[svpwm_law_block],
+                                     svpwm_law_results (&r)[svpwm_law_block]) noexcept {
+    double atan_ratio[svpwm_law_block];
+    for (int k = 0; k < svpwm_law_block; ++k) atan_ratio[k] = svpwm_law::frame(in[k], r[k]);
+    portable_atan(atan_ratio, svpwm_law_block, atan_ratio);
+    double sine[2 * svpwm_law_block];
+    for (int k = 0; k < svpwm_law_block; ++k)
+        svpwm_law::sector_and_modulation(in[k], period[k], atan_ratio[k], r[k], sine + 2 * k);
+    portable_sin(sine, 2 * svpwm_law_block, sine);
+    for (int k = 0; k < svpwm_law_block; ++k) svpwm_law::dwell_and_gates(in[k], period[k], sine + 2 * k, r[k]);
 }
 
 inline svpwm_law_results evaluate_svpwm_law(const svpwm_law_inputs& in) noexcept {
