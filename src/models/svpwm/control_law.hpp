@@ -7,6 +7,7 @@
 // be bit-identical across machines, so do not regroup sums or products, and do not replace
 // 1 / Ts by f or drop the 0 * va term (it carries a non-finite va into beta).
 
+#include <cfloat>
 #include <cmath>
 
 #include "korvi/portable_math.hpp"
@@ -46,6 +47,9 @@ inline constexpr double turns_per_radian = 0.15915482422145438;  // nearest doub
 inline constexpr double degrees_per_turn = 360.0;
 inline constexpr double one_third = 1.0 / 3.0;
 inline constexpr double two_thirds = 2.0 / 3.0;
+// Past a million times the linear range every threshold lies far outside the carrier's 0 to 1, so
+// the gates are those of the limit; the cap keeps an overflowing |V| / vdc out of the dwell times.
+inline constexpr double largest_modulation = 1e6;
 
 // Which of the per-sector candidate times each odd switch (1, 3, 5) is on for.
 enum switch_time : unsigned char { active_both, active_a, active_b, zero_only };
@@ -99,6 +103,14 @@ inline svpwm_period svpwm_period_of(double pwm_freq) noexcept {
     return {ts, 1.0 / ts};
 }
 
+// What the law reports instead of a value that overflowed: the largest double of its sign, or 0 for
+// NaN. Only finite values leave the law, whatever the references, bus and carrier.
+inline double finite_or_saturated(double x) noexcept {
+    if (x > DBL_MAX) return DBL_MAX;
+    if (x < -DBL_MAX) return -DBL_MAX;
+    return x == x ? x : 0.0;
+}
+
 // The law runs in three steps around its transcendental functions, so that one member can take the
 // scalar calls and several members side by side the vector ones, with the same bits.
 namespace svpwm_law {
@@ -118,7 +130,10 @@ inline void sector_and_modulation(const svpwm_law_inputs& in, const svpwm_period
     r.theta = svpwm_reference_angle(r.alpha, r.beta, atan_ratio);
     r.angle_degrees = (r.theta * turns_per_radian) * degrees_per_turn;
     r.sector = svpwm_sector(r.angle_degrees);
-    const double m = (r.magnitude * (1.0 / in.vdc)) * std::sqrt(3.0);
+    const bool bus_on = in.vdc > 0.0;
+    double m = bus_on ? (r.magnitude * (1.0 / in.vdc)) * std::sqrt(3.0) : 0.0;
+    // NaN here is 0 * inf (no reference on a bus too small to invert) or a NaN reference.
+    if (!(m <= largest_modulation)) m = r.magnitude > 0.0 ? largest_modulation : 0.0;
     r.period = period.ts;
     r.mag = m * period.ts;
     // theta stays in (-P, P]; the sine's periodicity covers the negative sectors.
@@ -132,6 +147,7 @@ inline void dwell_and_gates(const svpwm_law_inputs& in, const svpwm_period& peri
                             svpwm_law_results& r) noexcept {
     const double ts = period.ts;
     const double inv_ts = period.inv_ts;
+    const bool bus_on = in.vdc > 0.0;
     r.ta = r.mag * sine[0];
     r.tb = r.mag * sine[1];
     r.t0 = (ts - r.ta) - r.tb;
@@ -147,18 +163,28 @@ inline void dwell_and_gates(const svpwm_law_inputs& in, const svpwm_period& peri
         const double x_even = x_odd + in.dead_time_igbt;
         const double q_odd = (ts - x_odd) * inv_ts;
         const double q_even = (ts - x_even) * inv_ts;
-        r.threshold[2 * leg] = q_odd;
-        r.threshold[2 * leg + 1] = q_even;
-        r.gate[2 * leg] = q_odd > in.vtr ? 0.0 : in.vout_mag;
-        r.gate[2 * leg + 1] = q_even > in.vtr ? in.vout_mag : 0.0;
+        r.threshold[2 * leg] = finite_or_saturated(q_odd);
+        r.threshold[2 * leg + 1] = finite_or_saturated(q_even);
+        // A NaN threshold or carrier fails both tests: that pair is off.
+        r.gate[2 * leg] = bus_on && q_odd <= in.vtr ? in.vout_mag : 0.0;
+        r.gate[2 * leg + 1] = bus_on && q_even > in.vtr ? in.vout_mag : 0.0;
     }
+    r.alpha = finite_or_saturated(r.alpha);
+    r.beta = finite_or_saturated(r.beta);
+    r.magnitude = finite_or_saturated(r.magnitude);
+    r.theta = finite_or_saturated(r.theta);
+    r.angle_degrees = finite_or_saturated(r.angle_degrees);
+    r.mag = finite_or_saturated(r.mag);
+    r.ta = finite_or_saturated(r.ta);
+    r.tb = finite_or_saturated(r.tb);
+    r.t0 = finite_or_saturated(r.t0);
 }
 
 }  // namespace svpwm_law
 
-// No guards: a zero bus voltage or frequency makes the times and thresholds non-finite, and the
-// gate comparisons then decide as IEEE comparisons do (NaN leaves odd switches on, even off).
-// period must be svpwm_period_of(in.pwm_freq).
+// With no positive bus voltage (0, negative or NaN, as on a soft start from 0) no active vector can
+// be made: the modulation is 0 and all six gates are off. pwm_freq must be positive with a finite
+// period (the commit refuses the rest). period must be svpwm_period_of(in.pwm_freq).
 inline svpwm_law_results evaluate_svpwm_law(const svpwm_law_inputs& in, const svpwm_period& period) noexcept {
     svpwm_law_results r;
     const double ratio = svpwm_law::frame(in, r);
