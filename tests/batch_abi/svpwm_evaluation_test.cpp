@@ -331,6 +331,47 @@ TEST_F(SvpwmEvaluation, EveryKindIsFiniteAndNoPositiveBusTurnsTheGatesOff) {
     }
 }
 
+// The law runs four members (or points) side by side, the last block padded: each member's values
+// must be the law's bits wherever it stands and however many members or points there are. The
+// members include a zero bus, a NaN reference and a huge one.
+TEST_F(SvpwmEvaluation, MembersGiveTheLawsBitsAtEveryPositionAndBatchSize) {
+    std::vector<svpwm_member> pool = svpwm_varied_members(6);
+    pool.push_back(svpwm_inputs(0.3, -0.2, -0.1, 0.0, 0.5));
+    pool.push_back(svpwm_inputs(std::nan(""), 0.1, -0.1, 2.0, 0.5));
+    pool.push_back(svpwm_inputs(1e300, -1e300, 0.0, 2.0, 0.5, 0.5));
+    for (uint32_t count = 1; count <= pool.size(); ++count) {
+        SCOPED_TRACE(testing::Message() << count << " members");
+        library_batch fresh("svpwm");
+        const uint32_t model = fresh.batch.add_model();
+        const svpwm_run run{15.0, 1000.0, 1e-6, count};
+        for (uint32_t i = 0; i < count; ++i)
+            fresh.batch.add_instance(
+                model, {{"vout_mag", run.vout_mag}, {"pwm_freq", run.pwm_freq}, {"dead_time_igbt", run.dead_time}});
+        fresh.batch.break_down();
+        // Every pool member once at each position: the inputs rotate through the batch.
+        for (uint32_t shift = 0; shift < pool.size(); ++shift) {
+            std::vector<svpwm_member> inputs;
+            for (uint32_t m = 0; m < count; ++m) inputs.push_back(pool[(m + shift) % pool.size()]);
+            for (uint32_t kind : {KORVI_EVAL_OP_NO_DIFF_T, KORVI_EVAL_NO_DIFF_T_RHS}) {
+                svpwm_single_point frame(inputs);
+                frame.evaluate(fresh.batch.routine(kind), fresh.handle);
+                for (uint32_t m = 0; m < count; ++m)
+                    for (uint32_t k = 0; k < 6; ++k)
+                        ASSERT_EQ(frame.stamps[0][6 * m + k], expected(inputs[m], run).f[k])
+                            << "kind " << kind << " shift " << shift << " member " << m;
+            }
+            // The same inputs as the points of each member.
+            svpwm_multi_point multi(std::vector<std::vector<svpwm_member>>(count, inputs), count);
+            multi.evaluate(fresh.batch.routine(KORVI_EVAL_MULTIPLE_TIME_DOMAIN), fresh.handle);
+            for (uint32_t m = 0; m < count; ++m)
+                for (uint32_t p = 0; p < count; ++p)
+                    for (uint32_t k = 0; k < 6; ++k)
+                        ASSERT_EQ(multi.at(KORVI_STAMP_VALUES, 6 * m + k, p), expected(inputs[p], run).f[k])
+                            << "shift " << shift << " member " << m << " point " << p;
+        }
+    }
+}
+
 TEST_F(SvpwmEvaluation, ChooserRanksTheKinds) {
     const hook_table& c = library_hooks();
     const uint32_t cases[][3] = {{13, 14, 13}, {14, 13, 13}, {5, 4, 4}, {4, 5, 4},   {5, 7, 16},

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <vector>
@@ -372,5 +373,50 @@ TEST(SvpwmLaw, NonFiniteReferences) {
     }
     EXPECT_EQ(korvi::svpwm_reference_angle(0.0, nan), 0.0);
 }
+
+// Four members side by side through each vector build give the scalar law's bits, whichever lane a
+// member takes, on ordinary, zero-bus, non-finite and huge inputs.
+class SvpwmLawSideBySide : public testing::TestWithParam<korvi::vector_build> {
+protected:
+    void SetUp() override {
+        if (!korvi::force_vector_build(GetParam())) GTEST_SKIP() << "this CPU does not run the build";
+    }
+    void TearDown() override { korvi::force_vector_build(korvi::detected_vector_build()); }
+};
+
+TEST_P(SvpwmLawSideBySide, GivesTheScalarBitsInEveryLane) {
+    std::vector<svpwm_law_inputs> pool;
+    for (int step = 0; step < 40; ++step) {
+        const double angle = -3.2 + 0.161 * step;
+        pool.push_back({0.9 * std::cos(angle), 0.9 * std::cos(angle - 2.0943951), 0.9 * std::cos(angle + 2.0943951),
+                        1.5 + 0.01 * step, 0.025 * step, 15.0, 1000.0 + 37.0 * step, 1e-6});
+    }
+    for (const double bad : {0.0, -1.0, nan, inf, 1e300}) {
+        pool.push_back({bad, 0.2, -0.3, 2.0, 0.5, 15.0, 1000.0, 1e-6});
+        pool.push_back({0.4, -0.2, -0.2, bad, 0.5, 15.0, 1000.0, 1e-6});
+        pool.push_back({0.4, -0.2, -0.2, 2.0, bad, 15.0, 1000.0, 1e-6});
+    }
+    const auto same_bits = [](const svpwm_law_results& a, const svpwm_law_results& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    for (size_t first = 0; first < pool.size(); ++first) {
+        svpwm_law_inputs in[korvi::svpwm_law_block];
+        korvi::svpwm_period period[korvi::svpwm_law_block];
+        for (int k = 0; k < korvi::svpwm_law_block; ++k) {
+            in[k] = pool[(first + k) % pool.size()];
+            period[k] = korvi::svpwm_period_of(in[k].pwm_freq);
+        }
+        svpwm_law_results side_by_side[korvi::svpwm_law_block];
+        korvi::evaluate_svpwm_law_block(in, period, side_by_side);
+        for (int k = 0; k < korvi::svpwm_law_block; ++k)
+            EXPECT_TRUE(same_bits(side_by_side[k], evaluate_svpwm_law(in[k])))
+                << "member " << first + k << " lane " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(each, SvpwmLawSideBySide,
+                         testing::Values(korvi::vector_build::sse2, korvi::vector_build::avx,
+                                         korvi::vector_build::avx512),
+                         [](const auto& info) { return std::string(korvi::vector_build_name(info.param)); });
 
 }  // namespace
