@@ -142,7 +142,12 @@ inline void sector_and_modulation(const svpwm_law_inputs& in, const svpwm_period
     sine_argument[1] = r.theta - (n - 1.0) * half_turn / 3.0;
 }
 
+// What a caller reads of the results: all of them, or the six gates alone (the routines that stamp
+// the gate sources), which spares the reported values' saturation.
+enum class results_read { all, gates };
+
 // Dwell times, thresholds and gates from the two sines.
+template <results_read read = results_read::all>
 inline void dwell_and_gates(const svpwm_law_inputs& in, const svpwm_period& period, const double sine[2],
                             svpwm_law_results& r) noexcept {
     const double ts = period.ts;
@@ -163,12 +168,15 @@ inline void dwell_and_gates(const svpwm_law_inputs& in, const svpwm_period& peri
         const double x_even = x_odd + in.dead_time_igbt;
         const double q_odd = (ts - x_odd) * inv_ts;
         const double q_even = (ts - x_even) * inv_ts;
-        r.threshold[2 * leg] = finite_or_saturated(q_odd);
-        r.threshold[2 * leg + 1] = finite_or_saturated(q_even);
+        if constexpr (read == results_read::all) {
+            r.threshold[2 * leg] = finite_or_saturated(q_odd);
+            r.threshold[2 * leg + 1] = finite_or_saturated(q_even);
+        }
         // A NaN threshold or carrier fails both tests: that pair is off.
         r.gate[2 * leg] = bus_on && q_odd <= in.vtr ? in.vout_mag : 0.0;
         r.gate[2 * leg + 1] = bus_on && q_even > in.vtr ? in.vout_mag : 0.0;
     }
+    if constexpr (read == results_read::gates) return;
     r.alpha = finite_or_saturated(r.alpha);
     r.beta = finite_or_saturated(r.beta);
     r.magnitude = finite_or_saturated(r.magnitude);
@@ -197,9 +205,11 @@ inline svpwm_law_results evaluate_svpwm_law(const svpwm_law_inputs& in, const sv
 }
 
 // The members side by side evaluated at once, through the vector builds: the results of each are
-// the bits evaluate_svpwm_law(in[k], period[k]) gives.
+// the bits evaluate_svpwm_law(in[k], period[k]) gives (with results_read::gates, only the gates are
+// set).
 inline constexpr int svpwm_law_block = 4;
 
+template <svpwm_law::results_read read = svpwm_law::results_read::all>
 inline void evaluate_svpwm_law_block(const svpwm_law_inputs (&in)[svpwm_law_block],
                                      const svpwm_period (&period)[svpwm_law_block],
                                      svpwm_law_results (&r)[svpwm_law_block]) noexcept {
@@ -210,7 +220,7 @@ inline void evaluate_svpwm_law_block(const svpwm_law_inputs (&in)[svpwm_law_bloc
     for (int k = 0; k < svpwm_law_block; ++k)
         svpwm_law::sector_and_modulation(in[k], period[k], atan_ratio[k], r[k], sine + 2 * k);
     portable_sin(sine, 2 * svpwm_law_block, sine);
-    for (int k = 0; k < svpwm_law_block; ++k) svpwm_law::dwell_and_gates(in[k], period[k], sine + 2 * k, r[k]);
+    for (int k = 0; k < svpwm_law_block; ++k) svpwm_law::dwell_and_gates<read>(in[k], period[k], sine + 2 * k, r[k]);
 }
 
 inline svpwm_law_results evaluate_svpwm_law(const svpwm_law_inputs& in) noexcept {

@@ -93,11 +93,15 @@ public:
             periods_[k] = periods_[0];
         }
         svpwm_law_results law[svpwm_law_block];
-        evaluate_svpwm_law_block(inputs_, periods_, law);
-        write_full_block(
-            law, filled_, [&](int c) { return lanes_[c].lambda; },
-            [&](int c, uint32_t n) { return record_.solution[lanes_[c].nodes[n]]; },
-            [&](int slot, uint32_t entry, int c, double value) { write_(lanes_[c], slot, entry, value); });
+        evaluate_svpwm_law_block<svpwm_law::results_read::gates>(inputs_, periods_, law);
+        // Member by member: each member's stamps are contiguous in the host's arrays.
+        for (int c = 0; c < filled_; ++c) {
+            const member_lane& lane = lanes_[c];
+            write_full_block(
+                law + c, 1, [&](int) { return lane.lambda; },
+                [&](int, uint32_t n) { return record_.solution[lane.nodes[n]]; },
+                [&](int slot, uint32_t entry, int, double value) { write_(lane, slot, entry, value); });
+        }
         filled_ = 0;
     }
 
@@ -172,7 +176,7 @@ void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& 
                         run.parameters, [&](uint32_t n) { return v(point, n); }, true);
                 }
                 svpwm_law_results law[svpwm_law_block];
-                evaluate_svpwm_law_block(in, periods, law);
+                evaluate_svpwm_law_block<svpwm_law::results_read::gates>(in, periods, law);
                 write_full_block(
                     law, count, [&](int c) { return lambda[first + c]; }, v,
                     [&](int slot, uint32_t entry, int c, double value) { outputs[slot][entry][first + c] = value; });
