@@ -331,9 +331,9 @@ TEST_F(SvpwmEvaluation, EveryKindIsFiniteAndNoPositiveBusTurnsTheGatesOff) {
     }
 }
 
-// The law runs four members (or points) side by side, the last block padded: each member's values
-// must be the law's bits wherever it stands and however many members or points there are. The
-// members include a zero bus, a NaN reference and a huge one.
+// The law runs blocks of eight members (or points) side by side, the last block padded: each member's
+// values must be the law's bits wherever it stands and however many members or points there are,
+// one to nine. The members include a zero bus, a NaN reference and a huge one.
 TEST_F(SvpwmEvaluation, MembersGiveTheLawsBitsAtEveryPositionAndBatchSize) {
     std::vector<svpwm_member> pool = svpwm_varied_members(6);
     pool.push_back(svpwm_inputs(0.3, -0.2, -0.1, 0.0, 0.5));

@@ -374,8 +374,8 @@ TEST(SvpwmLaw, NonFiniteReferences) {
     EXPECT_EQ(korvi::svpwm_reference_angle(0.0, nan), 0.0);
 }
 
-// Four members side by side through each vector build give the scalar law's bits, whichever lane a
-// member takes, on ordinary, zero-bus, non-finite and huge inputs.
+// A block of members side by side through each vector build gives the scalar law's bits, whichever
+// lane a member takes, on ordinary, zero-bus, non-finite and huge inputs.
 class SvpwmLawSideBySide : public testing::TestWithParam<korvi::vector_build> {
 protected:
     void SetUp() override {

@@ -206,8 +206,9 @@ inline svpwm_law_results evaluate_svpwm_law(const svpwm_law_inputs& in, const sv
 
 // The members side by side evaluated at once, through the vector builds: the results of each are
 // the bits evaluate_svpwm_law(in[k], period[k]) gives (with results_read::gates, only the gates are
-// set).
-inline constexpr int svpwm_law_block = 4;
+// set). Eight fill one AVX-512 call of the arctangent (two AVX or four SSE2 calls); four measured
+// slower per member.
+inline constexpr int svpwm_law_block = 8;
 
 template <svpwm_law::results_read read = svpwm_law::results_read::all>
 inline void evaluate_svpwm_law_block(const svpwm_law_inputs (&in)[svpwm_law_block],

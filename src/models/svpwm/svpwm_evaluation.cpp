@@ -1,6 +1,7 @@
 // The evaluation routines of svpwm: every member of every run, in traversal order, through the
 // control law. Nothing here allocates, locks or searches, except the output request look-up.
 #include <algorithm>
+#include <type_traits>
 
 #include "korvi/device_batch.hpp"
 #include "models/svpwm/control_law.hpp"
@@ -37,18 +38,25 @@ svpwm_law_inputs law_inputs(const instance_parameters<svpwm>& parameters, Voltag
 // constant, so lambda * 0 except -1 and +1 for the row's own gate pair. lambda(c) and v(c, node) read
 // member c's inputs, write(slot, entry, c, value) stores one of its results; entry by entry, so that
 // a host's array per entry sees its members' values side by side.
-template <class Lambda, class Voltage, class Write>
-void write_full_block(const svpwm_law_results* law, int count, Lambda lambda, Voltage v, Write write) {
+// count is an int, or a std::integral_constant for the full blocks, whose loops the compiler unrolls.
+template <class Count, class Lambda, class Voltage, class Write>
+void write_full_block(const svpwm_law_results* law, Count count, Lambda lambda, Voltage v, Write write) {
     double flat[svpwm_law_block];
     for (int c = 0; c < count; ++c) flat[c] = lambda(c) * 0.0;
+    const auto entry_of_row = [&](uint32_t entry, auto value) {
+        for (int c = 0; c < count; ++c) write(2, entry, c, value(c));
+    };
+    const auto flat_of = [&](int c) { return flat[c]; };
     for (uint32_t k = 0; k < rows; ++k) {
         const uint32_t plus = svpwm::gate_terminal(k);
         for (int c = 0; c < count; ++c) write(0, k, c, law[c].gate[k] * lambda(c) + (v(c, plus + 1) - v(c, plus)));
         for (int c = 0; c < count; ++c) write(1, k, c, law[c].gate[k]);
         const uint32_t row = k * svpwm::entries_per_row_of_node_derivatives;
-        for (uint32_t n = 0; n < svpwm::entries_per_row_of_node_derivatives; ++n) {
-            for (int c = 0; c < count; ++c) write(2, row + n, c, n == 8 ? -1.0 : n == 9 ? 1.0 : flat[c]);
-        }
+        for (uint32_t n = 0; n < svpwm::num_sensed_nodes; ++n) entry_of_row(row + n, flat_of);
+        entry_of_row(row + 8, [](int) { return -1.0; });
+        entry_of_row(row + 9, [](int) { return 1.0; });
+        entry_of_row(row + 10, flat_of);
+        entry_of_row(row + 11, flat_of);
     }
 }
 
@@ -98,7 +106,7 @@ public:
         for (int c = 0; c < filled_; ++c) {
             const member_lane& lane = lanes_[c];
             write_full_block(
-                law + c, 1, [&](int) { return lane.lambda; },
+                law + c, std::integral_constant<int, 1>{}, [&](int) { return lane.lambda; },
                 [&](int, uint32_t n) { return record_.solution[lane.nodes[n]]; },
                 [&](int slot, uint32_t entry, int, double value) { write_(lane, slot, entry, value); });
         }
@@ -177,9 +185,18 @@ void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& 
                 }
                 svpwm_law_results law[svpwm_law_block];
                 evaluate_svpwm_law_block<svpwm_law::results_read::gates>(in, periods, law);
-                write_full_block(
-                    law, count, [&](int c) { return lambda[first + c]; }, v,
-                    [&](int slot, uint32_t entry, int c, double value) { outputs[slot][entry][first + c] = value; });
+                const auto write = [&](auto block_count) {
+                    write_full_block(
+                        law, block_count, [&](int c) { return lambda[first + c]; }, v,
+                        [&](int slot, uint32_t entry, int c, double value) {
+                            outputs[slot][entry][first + c] = value;
+                        });
+                };
+                if (count == svpwm_law_block) {
+                    write(std::integral_constant<int, svpwm_law_block>{});
+                } else {
+                    write(count);
+                }
             }
         }
         record.values += rows * run.count;
