@@ -81,7 +81,7 @@ struct member_lane {
 // The single-point members gathered svpwm_law_block at a time for the law, across runs, and written
 // by write_full_block. A block is evaluated when full and at the end, its empty lanes repeating its
 // first member, so a member's results are the same bits wherever it stands and however many members
-// there are. Write(lanes, slot, entry, c, value) stores one result.
+// there are. Write(lane, slot, entry, value) stores one result.
 template <class Record, class Write>
 class single_point_blocks {
 public:
