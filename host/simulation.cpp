@@ -120,7 +120,8 @@ void report(const options& o, const fs::path& file, std::size_t rows) {
 
 void write_sigmf(const options& o, const elaboration& devices, const fs::path& out) {
     for (const committed_instance& i : devices.instances()) {
-        for (const std::string& base : write_sigmf_recordings(i, fs::path(o.netlist).filename().string(), out))
+        for (const std::string& base : write_sigmf_recordings(i, fs::path(o.netlist).filename().string(), out,
+                                                              {o.sigmf_datatype, o.sigmf_peak_scale}))
             if (o.level != verbosity::quiet)
                 std::cout << "wrote " << (out / base).string() << ".sigmf-meta and .sigmf-data\n";
     }
