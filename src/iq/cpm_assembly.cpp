@@ -7,7 +7,7 @@
 #include "iq/shaped_branch.hpp"
 #include "iq/side_by_side.hpp"
 #include "iq/truncated_constants.hpp"
-#include "korvi/portable_math.hpp"
+#include "korvi/vector_math.hpp"
 
 namespace korvi::iq {
 
@@ -25,29 +25,28 @@ iq_waveform assemble_cpm_waveform(std::span<const double> amplitudes, std::span<
     const double scale = method == upsampling_method::hold
                              ? truncated_two_pi * modulation_index / timing.upsampling_period
                              : truncated_two_pi * modulation_index;
-    shape_branch(phase, samples, amplitudes, 0, samples, taps, timing, method, scale);
-    accumulate_phase(phase, timing.sample_rate);
+    const auto make_phase = [&] {
+        shape_branch(phase, samples, amplitudes, 0, samples, taps, timing, method, scale);
+        accumulate_phase(phase, timing.sample_rate);
+    };
     // I = cos φ while Q turns from φ into sin φ, for the samples first .. first + count − 1; one
-    // argument reduction serves both, which halves the cost of the step that dominates CPM.
+    // argument reduction serves both, in the vector build the CPU runs.
     const auto turn = [&phase](double* i, std::size_t first, std::size_t count) {
         double* angle = phase.data() + first;
-        for (std::size_t n = 0; n < count; ++n) {
-            const sine_cosine turned = portable_sincos(angle[n]);
-            i[n] = turned.cos;
-            angle[n] = turned.sin;
-        }
+        portable_sincos(angle, count, angle, i);
     };
     if (threads <= 1 || samples < side_by_side_samples) {
+        make_phase();
         append_in_chunks(waveform.i_samples, samples, [&turn](std::span<double> chunk, std::size_t first) {
             turn(chunk.data(), first, chunk.size());
         });
         build_time_grid(waveform);
         return waveform;
     }
-    // The cosine and sine dwarf everything else: I is sized first (its zeros cost far less than the
-    // trigonometry they let the threads share) while the time grid is built beside it.
+    // The filter and the phase, the time grid and I's zeros (their page faults cost about as much as
+    // the vector sincos) side by side; then the threads share the cosines and sines.
     run_side_by_side(threads, samples,
-                     {[&] { build_time_grid(waveform.times, samples, waveform.sample_period); },
+                     {make_phase, [&] { build_time_grid(waveform.times, samples, waveform.sample_period); },
                       [&] {
                           reserve_samples(waveform.i_samples, samples);
                           waveform.i_samples.resize(samples);
