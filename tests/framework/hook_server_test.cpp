@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -20,7 +21,7 @@ namespace {
 using korvi::hook_server;
 
 // Notes which operation (by virtual-table position, the destructor being 1) ran with which
-// arguments, and answers that position.
+// arguments, and answers that position, or throws once noted when `throwing`.
 struct call_log {
     template <class... A>
     int note(int position, A... arguments) const {
@@ -28,9 +29,11 @@ struct call_log {
         text << position;
         ((text << ' ' << arguments), ...);
         last = text.str();
+        if (throwing) throw std::bad_alloc();
         return position;
     }
     mutable std::string last;
+    bool throwing = false;
 };
 
 class recording_modifier final : public korvi::parameter_modifier_base, public call_log {
@@ -113,33 +116,49 @@ void expect_forwarding(uint32_t kind, const call_log& log, void* object, const s
     }
 }
 
-TEST(HookServers, ModifierEntriesReachTheirOperations) {
-    recording_modifier modifier;
-    korvi::parameter_modifier_base* object = &modifier;
+// Every modifier entry with its arguments, the position it reaches and that position's note.
+std::vector<forwarded_call> modifier_calls() {
     const auto set_name = [](void* function, void* o) {
         reinterpret_cast<korvi_modifier_set_name_fn>(function)(o, "inst");
         return 0L;
     };
-    expect_forwarding(KORVI_HOOK_MODIFIER, modifier, object,
-                      {
-                          {0, calling<korvi_modifier_set_real_fn>("a", 1.5), 2, "2 a 1.5"},
-                          {1, calling<korvi_modifier_set_integer_fn>("b", -3), 3, "3 b -3"},
-                          {2, calling<korvi_modifier_set_text_fn>("c", "v"), 4, "4 c v"},
-                          {3, calling<korvi_modifier_set_inherited_fn>(nullptr, "type"), 5, "5 type"},
-                          {4, calling<korvi_modifier_set_bool_fn>("d", true), 6, "6 d 1"},
-                          {5, calling<korvi_modifier_set_vector_element_fn>("e", 0.25, 9u), 7, "7 e 0.25 9"},
-                          {6, calling<korvi_modifier_no_operation_fn>(), 1, "8"},
-                          {7, calling<korvi_modifier_resize_vector_fn>("f", 4u), 10, "10 f 4"},
-                          {8, calling<korvi_modifier_count_fn>(), 12, "12"},
-                          {9, calling<korvi_modifier_count_fn>(), 13, "13"},
-                          {10, calling<korvi_modifier_count_fn>(), 14, "14"},
-                          {11, calling<korvi_modifier_is_modifying_existing_fn>(), 1, "15"},
-                          {12, calling<korvi_modifier_set_setup_argument_fn>(6u), 1, "16 6"},
-                          {13, calling<korvi_modifier_has_parameter_fn>("g"), 17, "17 g"},
-                          {14, set_name, 0, "18 inst"},
-                          {15, calling<korvi_modifier_count_fn>(), 19, "19"},
-                          {16, calling<korvi_modifier_set_text_vector_element_fn>("h", "w", 2u), 9, "9 h w 2"},
-                      });
+    return {
+        {0, calling<korvi_modifier_set_real_fn>("a", 1.5), 2, "2 a 1.5"},
+        {1, calling<korvi_modifier_set_integer_fn>("b", -3), 3, "3 b -3"},
+        {2, calling<korvi_modifier_set_text_fn>("c", "v"), 4, "4 c v"},
+        {3, calling<korvi_modifier_set_inherited_fn>(nullptr, "type"), 5, "5 type"},
+        {4, calling<korvi_modifier_set_bool_fn>("d", true), 6, "6 d 1"},
+        {5, calling<korvi_modifier_set_vector_element_fn>("e", 0.25, 9u), 7, "7 e 0.25 9"},
+        {6, calling<korvi_modifier_no_operation_fn>(), 1, "8"},
+        {7, calling<korvi_modifier_resize_vector_fn>("f", 4u), 10, "10 f 4"},
+        {8, calling<korvi_modifier_count_fn>(), 12, "12"},
+        {9, calling<korvi_modifier_count_fn>(), 13, "13"},
+        {10, calling<korvi_modifier_count_fn>(), 14, "14"},
+        {11, calling<korvi_modifier_is_modifying_existing_fn>(), 1, "15"},
+        {12, calling<korvi_modifier_set_setup_argument_fn>(6u), 1, "16 6"},
+        {13, calling<korvi_modifier_has_parameter_fn>("g"), 17, "17 g"},
+        {14, set_name, 0, "18 inst"},
+        {15, calling<korvi_modifier_count_fn>(), 19, "19"},
+        {16, calling<korvi_modifier_set_text_vector_element_fn>("h", "w", 2u), 9, "9 h w 2"},
+    };
+}
+
+std::vector<forwarded_call> reader_calls(double& real, const char*& text, double& element) {
+    return {
+        {0, calling<korvi_reader_get_real_fn>("R", &real), 1, "2 R"},
+        {1, calling<korvi_reader_no_query_fn>(), 1, "3"},
+        {2, calling<korvi_reader_get_text_fn>("T", &text), 1, "4 T"},
+        {3, calling<korvi_reader_no_query_fn>(), 1, "5"},
+        {4, calling<korvi_reader_get_vector_element_fn>("V", &element, 3u), 1, "6 V 3"},
+        {5, calling<korvi_reader_no_query_fn>(), 1, "7"},
+        {6, calling<korvi_reader_no_query_fn>(), 1, "8"},
+    };
+}
+
+TEST(HookServers, ModifierEntriesReachTheirOperations) {
+    recording_modifier modifier;
+    korvi::parameter_modifier_base* object = &modifier;
+    expect_forwarding(KORVI_HOOK_MODIFIER, modifier, object, modifier_calls());
 }
 
 TEST(HookServers, ReaderEntriesReachTheirOperations) {
@@ -148,18 +167,34 @@ TEST(HookServers, ReaderEntriesReachTheirOperations) {
     double real = 0.0;
     const char* text = nullptr;
     double element = 0.0;
-    expect_forwarding(KORVI_HOOK_READER, reader, object,
-                      {
-                          {0, calling<korvi_reader_get_real_fn>("R", &real), 1, "2 R"},
-                          {1, calling<korvi_reader_no_query_fn>(), 1, "3"},
-                          {2, calling<korvi_reader_get_text_fn>("T", &text), 1, "4 T"},
-                          {3, calling<korvi_reader_no_query_fn>(), 1, "5"},
-                          {4, calling<korvi_reader_get_vector_element_fn>("V", &element, 3u), 1, "6 V 3"},
-                          {5, calling<korvi_reader_no_query_fn>(), 1, "7"},
-                          {6, calling<korvi_reader_no_query_fn>(), 1, "8"},
-                      });
+    expect_forwarding(KORVI_HOOK_READER, reader, object, reader_calls(real, text, element));
     EXPECT_EQ(real, 2.5);
     EXPECT_STREQ(text, "text");
+}
+
+// Nothing is thrown across the boundary: an operation that throws answers its entry's refusal, a
+// setter's -1, a commit's KORVI_NONE, false, 0, or nothing.
+TEST(HookServers, AnOperationThatThrowsAnswersItsEntrysRefusal) {
+    constexpr long refused = KORVI_STATUS_REFUSED;
+    constexpr long none = KORVI_NONE;
+    const long modifier_refusals[KORVI_MODIFIER_ENTRIES] = {
+        refused, refused, refused, refused, refused, refused, 0, refused, none, none, 0, 0, 0, 0, 0, 0, refused};
+    recording_modifier modifier;
+    modifier.throwing = true;
+    korvi::parameter_modifier_base* modifier_object = &modifier;
+    std::vector<forwarded_call> calls = modifier_calls();
+    for (auto& c : calls) c.result = modifier_refusals[c.entry];
+    expect_forwarding(KORVI_HOOK_MODIFIER, modifier, modifier_object, calls);
+
+    recording_reader reader;
+    reader.throwing = true;
+    korvi::parameter_reader_base* reader_object = &reader;
+    double real = 0.0;
+    const char* text = nullptr;
+    double element = 0.0;
+    calls = reader_calls(real, text, element);
+    for (auto& c : calls) c.result = 0;
+    expect_forwarding(KORVI_HOOK_READER, reader, reader_object, calls);
 }
 
 TEST(HookServers, SetHostCallbackAnswersThePreviousParentHandle) {
