@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include "boundary/model_registry.hpp"
 #include "iq/psk_mapping.hpp"
 #include "korvi/device_batch.hpp"
@@ -12,11 +14,12 @@ uint32_t psk_iq_source::setup_instance(host_interface& host, instance_parameters
     check.check_bit_rate(p.Fb);
     check.check_upsampling(p.upChoice, p.upfactor);
     check.check_symbol_fraction(p.symFrac);
-    check.check_filter_choice(p.filtChoice, 4);
+    check.check_filter_choice(p.filtChoice, std::size(linear_filter_choices));
     check.check_taps(p.nTaps);
-    const filter_parameter_list list = check_linear_filter(check, p, true);
+    const filter_choice& choice = choice_of(linear_filter_choices, p.filtChoice);
+    const filter_parameter_list list = check_shape_parameter(check, choice, p);
     if (check.rejected()) return 0;
-    return synthesize_linear_source(host, p, list, p.symFrac, [&p](std::span<const uint32_t> indices) {
+    return synthesize_linear_source(host, p, choice, list, p.symFrac, [&p](std::span<const uint32_t> indices) {
         return iq::map_psk_symbols(indices, p.M, p.offset_phase);
     });
 }
