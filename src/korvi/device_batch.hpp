@@ -77,13 +77,15 @@ public:
     // The readers look their record up again at every query: a reader kept past a change of the
     // batch answers from the record as it is then, or false once its card or instance is gone.
     parameter_reader_base* read_model(const uint32_t* model) override {
-        model_reader_.aim(valid_model(model) ? model_locator{&model_record_at, this, *model} : model_locator{});
+        model_reader_.aim(valid_model(model) ? model_locator{.find = &model_record_at, .owner = this, .key = *model}
+                                             : model_locator{});
         return &model_reader_;
     }
 
     // An id that names no stored record leaves the reader answering false to everything.
     parameter_reader_base* read_instance(const uint32_t* id) override {
-        instance_reader_.aim(id != nullptr ? instance_locator{&instance_record_at, this, *id} : instance_locator{});
+        instance_reader_.aim(id != nullptr ? instance_locator{.find = &instance_record_at, .owner = this, .key = *id}
+                                           : instance_locator{});
         return &instance_reader_;
     }
 
@@ -224,8 +226,10 @@ private:
             auto& entry = entries_[modifier.target_model()];
             if (begun == instance_state::new_instance) {
                 const auto [run, position] = place_instance(entry, modifier.working());
-                slots_[id] = instance_slot{this, static_cast<int32_t>(modifier.target_model()),
-                                           static_cast<int32_t>(run), position};
+                slots_[id] = instance_slot{.owner = this,
+                                           .model = static_cast<int32_t>(modifier.target_model()),
+                                           .run = static_cast<int32_t>(run),
+                                           .position = position};
             } else {
                 store_modified(entry, static_cast<uint32_t>(slots_[id].run), modifier.working());
             }

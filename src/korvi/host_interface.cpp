@@ -61,7 +61,7 @@ void host_interface::copy_value_pair() {
         value_pair_.reset();
         return;
     }
-    value_pair_ = value_pair_holder{{pair[0], pair[1]}, pair, true};
+    value_pair_ = value_pair_holder{.values = {pair[0], pair[1]}, .source = pair, .owned = true};
 }
 
 }  // namespace korvi
