@@ -282,10 +282,4 @@ private:
     std::vector<uint32_t> free_models_;
 };
 
-// Creates the batch of model M for the registry.
-template <class M>
-device_batch_base* make_device_batch() {
-    return new device_batch<M>();
-}
-
 }  // namespace korvi

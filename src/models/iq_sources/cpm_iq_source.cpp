@@ -1,6 +1,5 @@
 #include <iterator>
 
-#include "boundary/model_registry.hpp"
 #include "iq/cpm_assembly.hpp"
 #include "iq/cpm_mapping.hpp"
 #include "iq/symbol_count.hpp"
@@ -57,8 +56,6 @@ uint32_t cpm_iq_source::setup_instance(host_interface& host, instance_parameters
 
 template class device_batch<cpm_iq_source>;
 
-namespace {
-const bool registered = register_model(cpm_iq_source::name, &make_device_batch<cpm_iq_source>);
-}
+device_batch_base* cpm_iq_source::new_batch() { return new device_batch<cpm_iq_source>(); }
 
 }  // namespace korvi

@@ -1,6 +1,5 @@
 #include <iterator>
 
-#include "boundary/model_registry.hpp"
 #include "iq/psk_mapping.hpp"
 #include "korvi/device_batch.hpp"
 #include "models/iq_sources/iq_source_models.hpp"
@@ -26,8 +25,6 @@ uint32_t psk_iq_source::setup_instance(host_interface& host, instance_parameters
 
 template class device_batch<psk_iq_source>;
 
-namespace {
-const bool registered = register_model(psk_iq_source::name, &make_device_batch<psk_iq_source>);
-}
+device_batch_base* psk_iq_source::new_batch() { return new device_batch<psk_iq_source>(); }
 
 }  // namespace korvi

@@ -1,6 +1,5 @@
 #include <iterator>
 
-#include "boundary/model_registry.hpp"
 #include "iq/qam_mapping.hpp"
 #include "iq/symbol_count.hpp"
 #include "korvi/device_batch.hpp"
@@ -28,8 +27,6 @@ uint32_t qam_iq_source::setup_instance(host_interface& host, instance_parameters
 
 template class device_batch<qam_iq_source>;
 
-namespace {
-const bool registered = register_model(qam_iq_source::name, &make_device_batch<qam_iq_source>);
-}
+device_batch_base* qam_iq_source::new_batch() { return new device_batch<qam_iq_source>(); }
 
 }  // namespace korvi

@@ -3,6 +3,7 @@
 // a gate terminal pair, set to 0 or vout_mag (times the continuation factor) by the control law.
 #include <cstdint>
 
+#include "korvi/device_batch_base.hpp"
 #include "korvi/evaluation.hpp"
 #include "korvi/host_interface.hpp"
 #include "korvi/model_types.hpp"
@@ -81,6 +82,7 @@ struct svpwm {
     // A row of stamp 3: the sensed nodes, the row's gate pair and the carrier pair.
     static constexpr uint32_t entries_per_row_of_node_derivatives = num_sensed_nodes + 2 + 2;
 
+    static device_batch_base* new_batch();
     static const korvi::topology_table& topology_table();
     static const evaluation_table& evaluation();
     static uint32_t setup_model(host_interface& host, model_parameters<svpwm>& parameters);
