@@ -1,8 +1,8 @@
 #include <iterator>
 
-#include "iq/cpm_assembly.hpp"
-#include "iq/cpm_mapping.hpp"
-#include "iq/symbol_count.hpp"
+#include "iq/assembly/cpm_assembly.hpp"
+#include "iq/bits/symbol_count.hpp"
+#include "iq/symbols/cpm_mapping.hpp"
 #include "korvi/device_batch.hpp"
 #include "models/iq_sources/filter_choice.hpp"
 #include "models/iq_sources/iq_source_models.hpp"

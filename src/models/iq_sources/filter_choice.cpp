@@ -1,10 +1,10 @@
 #include "models/iq_sources/filter_choice.hpp"
 
-#include "iq/cosine_pulse.hpp"
-#include "iq/gaussian_pulse.hpp"
-#include "iq/raised_cosine.hpp"
-#include "iq/rectangular_pulse.hpp"
-#include "iq/tap_normalization.hpp"
+#include "iq/pulses/cosine_pulse.hpp"
+#include "iq/pulses/gaussian_pulse.hpp"
+#include "iq/pulses/raised_cosine.hpp"
+#include "iq/pulses/rectangular_pulse.hpp"
+#include "iq/pulses/tap_normalization.hpp"
 
 namespace korvi {
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "iq/pulse_shape.hpp"
-#include "iq/waveform_timing.hpp"
+#include "iq/assembly/waveform_timing.hpp"
+#include "iq/pulses/pulse_shape.hpp"
 #include "korvi/parameters/model_parameter_tables.hpp"
 #include "models/iq_sources/iq_validation.hpp"
 

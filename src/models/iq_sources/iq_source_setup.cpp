@@ -4,16 +4,16 @@
 #include <iostream>
 #include <string_view>
 
-#include "iq/bit_file.hpp"
-#include "iq/bit_source_diagnostics.hpp"
-#include "iq/bit_text.hpp"
-#include "iq/random_symbols.hpp"
-#include "iq/symbol_count.hpp"
-#include "iq/symbol_indices.hpp"
-#include "iq/synthesis_memory.hpp"
-#include "iq/waveform_hand_off.hpp"
+#include "iq/assembly/synthesis_memory.hpp"
+#include "iq/bits/bit_file.hpp"
+#include "iq/bits/bit_source_diagnostics.hpp"
+#include "iq/bits/bit_text.hpp"
+#include "iq/bits/random_symbols.hpp"
+#include "iq/bits/symbol_count.hpp"
+#include "iq/bits/symbol_indices.hpp"
 #include "korvi/parameters/message_path.hpp"
 #include "models/iq_sources/iq_diagnostic.hpp"
+#include "models/iq_sources/waveform_hand_off.hpp"
 
 namespace korvi {
 

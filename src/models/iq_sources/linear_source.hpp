@@ -6,10 +6,10 @@
 #include <span>
 #include <vector>
 
-#include "iq/iq_symbols.hpp"
-#include "iq/linear_assembly.hpp"
-#include "iq/pulse_shape.hpp"
-#include "iq/waveform_timing.hpp"
+#include "iq/assembly/linear_assembly.hpp"
+#include "iq/assembly/waveform_timing.hpp"
+#include "iq/pulses/pulse_shape.hpp"
+#include "iq/symbols/iq_symbols.hpp"
 #include "korvi/host_interface.hpp"
 #include "korvi/parameters/model_parameter_tables.hpp"
 #include "models/iq_sources/filter_choice.hpp"

@@ -1,6 +1,6 @@
 #include <iterator>
 
-#include "iq/psk_mapping.hpp"
+#include "iq/symbols/psk_mapping.hpp"
 #include "korvi/device_batch.hpp"
 #include "models/iq_sources/iq_source_models.hpp"
 #include "models/iq_sources/linear_source.hpp"

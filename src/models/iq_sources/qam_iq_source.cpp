@@ -1,7 +1,7 @@
 #include <iterator>
 
-#include "iq/qam_mapping.hpp"
-#include "iq/symbol_count.hpp"
+#include "iq/bits/symbol_count.hpp"
+#include "iq/symbols/qam_mapping.hpp"
 #include "korvi/device_batch.hpp"
 #include "models/iq_sources/iq_source_models.hpp"
 #include "models/iq_sources/linear_source.hpp"

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "korvi/portable_math.hpp"
+#include "portable_math/portable_math.hpp"
 
 namespace korvi {
 

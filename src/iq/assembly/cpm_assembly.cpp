@@ -1,0 +1,63 @@
+#include "iq/assembly/cpm_assembly.hpp"
+
+#include <algorithm>
+
+#include "iq/assembly/phase_accumulation.hpp"
+#include "iq/assembly/side_by_side.hpp"
+#include "iq/filters/shaped_branch.hpp"
+#include "iq/sample_storage.hpp"
+#include "iq/truncated_constants.hpp"
+#include "portable_math/portable_math.hpp"
+
+namespace korvi::iq {
+
+iq_waveform assemble_cpm_waveform(std::span<const double> amplitudes, std::span<const double> taps,
+                                  const waveform_timing& timing, upsampling_method method, double modulation_index,
+                                  int threads) {
+    const std::size_t samples = sample_count(amplitudes.size(), timing.upfactor);
+
+    iq_waveform waveform;
+    waveform.sample_period = timing.sample_period;
+    // Q carries the frequency and then the phase until both are turned into I and Q.
+    std::vector<double>& phase = waveform.q_samples;
+    // A held amplitude enters the filter Us times, a stuffed one once: dividing by Us gives both the
+    // same phase per symbol.
+    const double scale = method == upsampling_method::hold
+                             ? truncated_two_pi * modulation_index / timing.upsampling_period
+                             : truncated_two_pi * modulation_index;
+    shape_branch(phase, samples, amplitudes, 0, samples, taps, timing, method, scale);
+    accumulate_phase(phase, timing.sample_rate);
+    // I = cos φ while Q turns from φ into sin φ, for the samples first .. first + count − 1; one
+    // argument reduction serves both, which halves the cost of the step that dominates CPM.
+    const auto turn = [&phase](double* i, std::size_t first, std::size_t count) {
+        double* angle = phase.data() + first;
+        for (std::size_t n = 0; n < count; ++n) {
+            const sine_cosine turned = portable_sincos(angle[n]);
+            i[n] = turned.cos;
+            angle[n] = turned.sin;
+        }
+    };
+    if (threads <= 1 || samples < side_by_side_samples) {
+        append_in_chunks(waveform.i_samples, samples, [&turn](std::span<double> chunk, std::size_t first) {
+            turn(chunk.data(), first, chunk.size());
+        });
+        build_time_grid(waveform);
+        return waveform;
+    }
+    // The cosine and sine dwarf everything else: I is sized first (its zeros cost far less than the
+    // trigonometry they let the threads share) while the time grid is built beside it.
+    run_side_by_side(threads, samples,
+                     {[&] { build_time_grid(waveform.times, samples, waveform.sample_period); },
+                      [&] {
+                          reserve_samples(waveform.i_samples, samples);
+                          waveform.i_samples.resize(samples);
+                      }});
+    const auto chunks = static_cast<std::ptrdiff_t>((samples + append_chunk - 1) / append_chunk);
+    run_in_parallel(threads, chunks, [&](std::ptrdiff_t c) {
+        const std::size_t first = static_cast<std::size_t>(c) * append_chunk;
+        turn(waveform.i_samples.data() + first, first, std::min(append_chunk, samples - first));
+    });
+    return waveform;
+}
+
+}  // namespace korvi::iq
