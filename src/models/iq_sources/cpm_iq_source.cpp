@@ -18,8 +18,8 @@ namespace {
 constexpr filter_choice cpm_filter_choices[] = {
     {iq::pulse_shape::raised_cosine, shape_parameter::roll_off, &design_peak_length_normalized},
     {iq::pulse_shape::root_raised_cosine, shape_parameter::roll_off, &design_peak_length_normalized},
-    {iq::pulse_shape::cosine, shape_parameter::none, &design_unnormalized},
-    {iq::pulse_shape::rectangular, shape_parameter::none, &design_unnormalized},
+    {iq::pulse_shape::cosine, shape_parameter::no_parameter, &design_unnormalized},
+    {iq::pulse_shape::rectangular, shape_parameter::no_parameter, &design_unnormalized},
     {iq::pulse_shape::gaussian, shape_parameter::bandwidth_time, &design_unnormalized},
 };
 

@@ -54,7 +54,7 @@ filter_parameter_list check_shape_parameter(iq_validation& check, const filter_c
         case shape_parameter::bandwidth_time:
             if (!check.check_bandwidth_time(p.BT)) return {};
             return {p.BT, p.normalizeScheme};
-        case shape_parameter::none: break;
+        case shape_parameter::no_parameter: break;
     }
     return {p.normalizeScheme};
 }

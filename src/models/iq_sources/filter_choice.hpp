@@ -12,7 +12,7 @@
 
 namespace korvi {
 
-enum class shape_parameter { none, roll_off, bandwidth_time };
+enum class shape_parameter { no_parameter, roll_off, bandwidth_time };
 
 // Designs the taps of `shape`; the list holds the shape parameter first.
 using tap_design = iq::design_error (*)(std::vector<double>& taps, iq::pulse_shape shape,

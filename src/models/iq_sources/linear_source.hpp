@@ -23,7 +23,7 @@ namespace korvi {
 inline constexpr filter_choice linear_filter_choices[] = {
     {iq::pulse_shape::raised_cosine, shape_parameter::roll_off, &design_unnormalized},
     {iq::pulse_shape::root_raised_cosine, shape_parameter::roll_off, &design_unnormalized},
-    {iq::pulse_shape::cosine, shape_parameter::none, &design_abs_sum_normalized},
+    {iq::pulse_shape::cosine, shape_parameter::no_parameter, &design_abs_sum_normalized},
     {iq::pulse_shape::gaussian, shape_parameter::bandwidth_time, &design_abs_sum_normalized},
 };
 
