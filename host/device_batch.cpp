@@ -1,18 +1,15 @@
 #include "device_batch.hpp"
 
 #include <algorithm>
-#include <cctype>
 
+#include "korvi_client/parameter_description.hpp"
+#include "korvi_client/parameter_name.hpp"
 #include "message_log.hpp"
 #include "nearest_names.hpp"
 #include "number_text.hpp"
 
 namespace korvi_host {
 namespace {
-
-// The library warns about a bit file it cannot open and goes on with the bit list; the host
-// treats it as the netlist error it is.
-const char* const missing_bit_file = "Bitfile($1) not found.";
 
 // The parameter each of the I/Q sources' validation messages is about, so the host can show the
 // value that was refused next to the library's text.
@@ -37,22 +34,20 @@ const std::pair<const char*, const char*> refused_parameters[] = {
     {"Bandwidth time product cannot be negative or zero", "BT"},
 };
 
-// " (Fb = -20000)" when the message is about a parameter the netlist gave, else empty.
-std::string refused_value(const library_message& message, const model_instance& instance) {
+// " (Fb = -20000; valid: above 0)" when the message is about a parameter the netlist gave, else
+// empty.
+std::string refused_value(const library_message& message, const model_instance& instance, const std::string& model) {
     for (const auto& [key, parameter] : refused_parameters) {
         if (message.key != key) continue;
+        const korvi::client::parameter_description* described = korvi::client::describe_parameter(model, parameter);
+        std::string range = described ? described->range.text() : "";
         for (const instance_parameter& p : instance.parameters) {
             if (same_name(p.name, parameter) && p.value.type == parameter_value::kind::number)
-                return " (" + p.name + " = " + number_text(p.value.number) + ")";
+                return " (" + p.name + " = " + number_text(p.value.number) +
+                       (range.empty() ? "" : "; valid: " + range) + ")";
         }
     }
     return "";
-}
-
-// Readers find a real by its upper-case key.
-std::string upper_key(std::string name) {
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
 }
 
 std::string status_problem(int32_t status, const std::string& model, const std::string& name, const char* given,
@@ -134,7 +129,8 @@ void device_batch::set_parameter(void* modifier, const model_instance& instance,
 uint32_t device_batch::commit_instance(const model_instance& instance, element_scope& scope) {
     commit_messages messages(instance.line);
     // The parent handle scopes what the library creates and binds during this commit.
-    library_.batch.set_host_callback(batch_, KORVI_CB_PARENT_HANDLE, static_cast<host_handle*>(&scope));
+    korvi::client::install_callback<KORVI_CB_PARENT_HANDLE>(library_.batch.set_host_callback, batch_,
+                                                            static_cast<host_handle*>(&scope));
     void* modifier = library_.batch.new_instance(batch_, &model_card_);
     library_.modifier.set_name(modifier, instance.name.c_str());
     for (const instance_parameter& p : instance.parameters) set_parameter(modifier, instance, p);
@@ -142,10 +138,12 @@ uint32_t device_batch::commit_instance(const model_instance& instance, element_s
     std::string problem;
     std::string prefix = instance.name + " - ";  // the library names the instance it is setting up
     for (const library_message& message : messages.take()) {
-        bool fatal = message.severity >= 4 || message.key == missing_bit_file;
+        // The library warns about a bit file it cannot open and goes on with the bit list; the host
+        // treats it as the netlist error it is.
+        bool fatal = message.severity >= 4 || message.key == korvi::client::message_key::bit_file_not_found;
         if (!fatal) continue;
         std::string text = message.text.starts_with(prefix) ? message.text.substr(prefix.size()) : message.text;
-        problem += (problem.empty() ? "" : "; ") + text + refused_value(message, instance);
+        problem += (problem.empty() ? "" : "; ") + text + refused_value(message, instance, model_);
     }
     if (!scope.problems.empty()) problem = scope.problems.front();
     if (id == KORVI_NONE)
@@ -203,7 +201,7 @@ std::optional<double> device_batch::read_real(uint32_t id, const char* key) cons
 void device_batch::learn_parameter_kinds(uint32_t id) {
     using kind = parameter_reading::kind;
     for (const std::string& name : topology_.parameter_names) {
-        if (read_real(id, upper_key(name).c_str())) {
+        if (read_real(id, korvi::client::parameter_key(name).c_str())) {
             parameter_kinds_.push_back(kind::real);
             continue;
         }
@@ -217,13 +215,15 @@ std::vector<parameter_reading> device_batch::read_parameters(uint32_t id) const 
     std::vector<parameter_reading> readings;
     for (std::size_t k = 0; k < parameter_kinds_.size(); ++k) {
         const std::string& name = topology_.parameter_names[k];
-        parameter_reading p{name, parameter_kinds_[k], 0.0, {}, {}};
+        parameter_reading p{name, parameter_kinds_[k], 0.0, {}, {}, false};
         void* reader = library_.batch.read_instance(batch_, &id);
         if (!reader) return {};
         const char* text = nullptr;
         double value = 0.0;
         switch (p.type) {
-            case parameter_reading::kind::real: p.real = read_real(id, upper_key(name).c_str()).value_or(0.0); break;
+            case parameter_reading::kind::real:
+                p.real = read_real(id, korvi::client::parameter_key(name).c_str()).value_or(0.0);
+                break;
             case parameter_reading::kind::text:
                 if (library_.reader.get_text(reader, name.c_str(), &text) && text) p.text = text;
                 break;

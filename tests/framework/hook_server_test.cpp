@@ -14,6 +14,7 @@
 #include "korvi/parameters/parameter_reader.hpp"
 #include "korvi_models.h"
 #include "models/svpwm/svpwm_model.hpp"
+#include "support/hook_table.hpp"
 
 namespace korvi_test {
 namespace {
@@ -101,10 +102,17 @@ struct forwarded_call {
     const char* log;
 };
 
-template <class F, class... A>
+// Calls `function` as entry (Kind, Index), typed as the client layer types that entry.
+template <uint32_t Kind, uint32_t Index, class... A>
 std::function<long(void*, void*)> calling(A... arguments) {
     return [=](void* function, void* object) {
-        return static_cast<long>(reinterpret_cast<F>(function)(object, arguments...));
+        const auto typed = reinterpret_cast<korvi::client::hook_type<Kind, Index>>(function);
+        if constexpr (std::is_void_v<decltype(typed(object, arguments...))>) {
+            typed(object, arguments...);
+            return 0L;
+        } else {
+            return static_cast<long>(typed(object, arguments...));
+        }
     };
 }
 
@@ -118,40 +126,36 @@ void expect_forwarding(uint32_t kind, const call_log& log, void* object, const s
 
 // Every modifier entry with its arguments, the position it reaches and that position's note.
 std::vector<forwarded_call> modifier_calls() {
-    const auto set_name = [](void* function, void* o) {
-        reinterpret_cast<korvi_modifier_set_name_fn>(function)(o, "inst");
-        return 0L;
-    };
     return {
-        {0, calling<korvi_modifier_set_real_fn>("a", 1.5), 2, "2 a 1.5"},
-        {1, calling<korvi_modifier_set_integer_fn>("b", -3), 3, "3 b -3"},
-        {2, calling<korvi_modifier_set_text_fn>("c", "v"), 4, "4 c v"},
-        {3, calling<korvi_modifier_set_inherited_fn>(nullptr, "type"), 5, "5 type"},
-        {4, calling<korvi_modifier_set_bool_fn>("d", true), 6, "6 d 1"},
-        {5, calling<korvi_modifier_set_vector_element_fn>("e", 0.25, 9u), 7, "7 e 0.25 9"},
-        {6, calling<korvi_modifier_no_operation_fn>(), 1, "8"},
-        {7, calling<korvi_modifier_resize_vector_fn>("f", 4u), 10, "10 f 4"},
-        {8, calling<korvi_modifier_count_fn>(), 12, "12"},
-        {9, calling<korvi_modifier_count_fn>(), 13, "13"},
-        {10, calling<korvi_modifier_count_fn>(), 14, "14"},
-        {11, calling<korvi_modifier_is_modifying_existing_fn>(), 1, "15"},
-        {12, calling<korvi_modifier_set_setup_argument_fn>(6u), 1, "16 6"},
-        {13, calling<korvi_modifier_has_parameter_fn>("g"), 17, "17 g"},
-        {14, set_name, 0, "18 inst"},
-        {15, calling<korvi_modifier_count_fn>(), 19, "19"},
-        {16, calling<korvi_modifier_set_text_vector_element_fn>("h", "w", 2u), 9, "9 h w 2"},
+        {0, calling<KORVI_HOOK_MODIFIER, 0>("a", 1.5), 2, "2 a 1.5"},
+        {1, calling<KORVI_HOOK_MODIFIER, 1>("b", -3), 3, "3 b -3"},
+        {2, calling<KORVI_HOOK_MODIFIER, 2>("c", "v"), 4, "4 c v"},
+        {3, calling<KORVI_HOOK_MODIFIER, 3>(nullptr, "type"), 5, "5 type"},
+        {4, calling<KORVI_HOOK_MODIFIER, 4>("d", true), 6, "6 d 1"},
+        {5, calling<KORVI_HOOK_MODIFIER, 5>("e", 0.25, 9u), 7, "7 e 0.25 9"},
+        {6, calling<KORVI_HOOK_MODIFIER, 6>(), 1, "8"},
+        {7, calling<KORVI_HOOK_MODIFIER, 7>("f", 4u), 10, "10 f 4"},
+        {8, calling<KORVI_HOOK_MODIFIER, 8>(), 12, "12"},
+        {9, calling<KORVI_HOOK_MODIFIER, 9>(), 13, "13"},
+        {10, calling<KORVI_HOOK_MODIFIER, 10>(), 14, "14"},
+        {11, calling<KORVI_HOOK_MODIFIER, 11>(), 1, "15"},
+        {12, calling<KORVI_HOOK_MODIFIER, 12>(6u), 1, "16 6"},
+        {13, calling<KORVI_HOOK_MODIFIER, 13>("g"), 17, "17 g"},
+        {14, calling<KORVI_HOOK_MODIFIER, 14>("inst"), 0, "18 inst"},
+        {15, calling<KORVI_HOOK_MODIFIER, 15>(), 19, "19"},
+        {16, calling<KORVI_HOOK_MODIFIER, 16>("h", "w", 2u), 9, "9 h w 2"},
     };
 }
 
 std::vector<forwarded_call> reader_calls(double& real, const char*& text, double& element) {
     return {
-        {0, calling<korvi_reader_get_real_fn>("R", &real), 1, "2 R"},
-        {1, calling<korvi_reader_no_query_fn>(), 1, "3"},
-        {2, calling<korvi_reader_get_text_fn>("T", &text), 1, "4 T"},
-        {3, calling<korvi_reader_no_query_fn>(), 1, "5"},
-        {4, calling<korvi_reader_get_vector_element_fn>("V", &element, 3u), 1, "6 V 3"},
-        {5, calling<korvi_reader_no_query_fn>(), 1, "7"},
-        {6, calling<korvi_reader_no_query_fn>(), 1, "8"},
+        {0, calling<KORVI_HOOK_READER, 0>("R", &real), 1, "2 R"},
+        {1, calling<KORVI_HOOK_READER, 1>(), 1, "3"},
+        {2, calling<KORVI_HOOK_READER, 2>("T", &text), 1, "4 T"},
+        {3, calling<KORVI_HOOK_READER, 3>(), 1, "5"},
+        {4, calling<KORVI_HOOK_READER, 4>("V", &element, 3u), 1, "6 V 3"},
+        {5, calling<KORVI_HOOK_READER, 5>(), 1, "7"},
+        {6, calling<KORVI_HOOK_READER, 6>(), 1, "8"},
     };
 }
 
@@ -200,8 +204,7 @@ TEST(HookServers, AnOperationThatThrowsAnswersItsEntrysRefusal) {
 TEST(HookServers, SetHostCallbackAnswersThePreviousParentHandle) {
     probe_batch batch;
     void* object = static_cast<korvi::device_batch_base*>(&batch);
-    const auto set = reinterpret_cast<korvi_batch_set_host_callback_fn>(
-        hook_server(KORVI_HOOK_BATCH, KORVI_BATCH_SET_HOST_CALLBACK));
+    const auto set = korvi::client::fetch_hook<KORVI_HOOK_BATCH, KORVI_BATCH_SET_HOST_CALLBACK>(&hook_server);
     void* first = reinterpret_cast<void*>(0x1234);
     EXPECT_EQ(set(object, KORVI_CB_PARENT_HANDLE, first), nullptr);
     EXPECT_EQ(set(object, KORVI_CB_PARENT_HANDLE, reinterpret_cast<void*>(0x5678)), first);
@@ -213,31 +216,26 @@ TEST(HookServers, BatchEntriesHandOutObjectsThroughTheHeaderTypes) {
     probe_batch batch;
     korvi::device_batch_base& base = batch;
     void* object = &base;
-    const auto entry = [](uint32_t index) { return hook_server(KORVI_HOOK_BATCH, index); };
-    EXPECT_EQ(reinterpret_cast<korvi_batch_get_topology_fn>(entry(KORVI_BATCH_GET_TOPOLOGY))(object, 0),
-              base.get_topology(0));
-    void* modifier = reinterpret_cast<korvi_batch_new_model_fn>(entry(KORVI_BATCH_NEW_MODEL))(object);
+    const hook_table c(&hook_server);
+    EXPECT_EQ(c.get_topology(object, 0), base.get_topology(0));
+    void* modifier = c.new_model(object);
     EXPECT_EQ(modifier, base.new_model());
-    const uint32_t model = reinterpret_cast<korvi_modifier_count_fn>(
-        hook_server(KORVI_HOOK_MODIFIER, KORVI_MODIFIER_COMMIT_MODEL))(modifier);
-    for (const uint32_t index : {KORVI_BATCH_NEW_INSTANCE, KORVI_BATCH_MODIFY_MODEL, KORVI_BATCH_READ_MODEL})
-        EXPECT_NE(reinterpret_cast<korvi_batch_by_model_fn>(entry(index))(object, &model), nullptr) << index;
+    const uint32_t model = c.commit_model(modifier);
+    const korvi_batch_by_model_fn by_model[] = {c.new_instance, c.modify_model, c.read_model};
+    for (korvi_batch_by_model_fn entry : by_model) EXPECT_NE(entry(object, &model), nullptr);
     const uint32_t unset = 0;
-    EXPECT_EQ(reinterpret_cast<korvi_batch_by_id_fn>(entry(KORVI_BATCH_READ_INSTANCE))(object, &unset),
-              base.read_instance(&unset));
-    const auto routine = reinterpret_cast<korvi_batch_evaluation_routine_fn>(entry(KORVI_BATCH_EVALUATION_ROUTINE));
-    EXPECT_EQ(routine(object, 0), base.get_evaluation_routine(0));
+    EXPECT_EQ(c.read_instance(object, &unset), base.read_instance(&unset));
+    EXPECT_EQ(c.evaluation_routine(object, 0), base.get_evaluation_routine(0));
 }
 
 TEST(HookServers, TopologyStampAtTerminalsAndConstants) {
     const korvi::topology_base* topology = &korvi::topology<korvi::svpwm, 0>::instance();
     void* object = const_cast<korvi::topology_base*>(topology);
-    const auto stamp_at =
-        reinterpret_cast<korvi_topology_stamp_at_fn>(hook_server(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_STAMP_AT));
+    const hook_table c(&hook_server);
+    const korvi_topology_stamp_at_fn stamp_at = c.stamp_at;
     EXPECT_EQ(stamp_at(object, KORVI_STAMP_COUNT), nullptr);
     EXPECT_EQ(stamp_at(object, 3), topology->stamp_at(3));
-    const auto terminals = reinterpret_cast<korvi_topology_unknown_terminals_fn>(
-        hook_server(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_UNKNOWN_TERMINALS));
+    const korvi_topology_unknown_terminals_fn terminals = c.unknown_terminals;
     EXPECT_EQ(terminals(object, 0)[0], 8u);
     EXPECT_EQ(terminals(object, 0)[1], 9u);
     EXPECT_EQ(terminals(object, 5)[1], 19u);
