@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "korvi/device_batch.hpp"
-#include "korvi/portable_math.hpp"
 #include "models/svpwm/svpwm_model.hpp"
+#include "portable_math/portable_math.hpp"
 #include "ratio_reporter.hpp"
 #include "support/in_process_hooks.hpp"
 #include "support/svpwm_frames.hpp"

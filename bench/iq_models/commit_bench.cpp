@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "iq/crt_random.hpp"
+#include "iq/bits/crt_random.hpp"
 #include "iq/sample_storage.hpp"
 #include "korvi/device_batch.hpp"
-#include "korvi/vector_math.hpp"
+#include "portable_math/vector_math.hpp"
 #include "models/iq_sources/iq_source_models.hpp"
+#include "portable_math/portable_math.hpp"
 #include "ratio_reporter.hpp"
 #include "support/batch_driver.hpp"
 #include "support/fake_host.hpp"

@@ -11,7 +11,7 @@
 
 #include "iq_models/model_harness.hpp"
 #include "korvi/device_batch.hpp"
-#include "korvi/vector_math.hpp"
+#include "portable_math/vector_math.hpp"
 #include "models/svpwm/control_law.hpp"
 #include "models/svpwm/svpwm_model.hpp"
 #include "support/fake_host.hpp"

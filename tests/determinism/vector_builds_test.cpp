@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "korvi/portable_math.hpp"
-#include "korvi/vector_math.hpp"
+#include "portable_math/portable_math.hpp"
+#include "portable_math/vector_math.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "korvi/portable_math.hpp"
-#include "korvi/vector_math.hpp"
+#include "portable_math/portable_math.hpp"
+#include "portable_math/vector_math.hpp"
 
 namespace korvi {
 

@@ -23,14 +23,14 @@ using enum svpwm::node;
 // Node voltages of one member at one point, read through a per-node accessor.
 template <class Voltage>
 svpwm_law_inputs law_inputs(const instance_parameters<svpwm>& parameters, Voltage v, bool with_carrier) {
-    return svpwm_law_inputs{v(vap) - v(vam),
-                            v(vbp) - v(vbm),
-                            v(vcp) - v(vcm),
-                            v(vdcp) - v(vdcm),
-                            with_carrier ? v(vtrp) - v(vtrm) : 0.0,
-                            parameters.vout_mag,
-                            parameters.pwm_freq,
-                            parameters.dead_time_igbt};
+    return svpwm_law_inputs{.va = v(vap) - v(vam),
+                            .vb = v(vbp) - v(vbm),
+                            .vc = v(vcp) - v(vcm),
+                            .vdc = v(vdcp) - v(vdcm),
+                            .vtr = with_carrier ? v(vtrp) - v(vtrm) : 0.0,
+                            .vout_mag = parameters.vout_mag,
+                            .pwm_freq = parameters.pwm_freq,
+                            .dead_time_igbt = parameters.dead_time_igbt};
 }
 
 // For the members c < count of a block: f_k = g_k * lambda + (v(t<k>n) - v(t<k>)), its
@@ -218,25 +218,25 @@ void outputs(const batch_type& batch, Record& record, const uint32_t* indices) {
             const auto v = [&](uint32_t n) { return record.solution[nodes[n]]; };
             const svpwm_law_results law = evaluate_svpwm_law(law_inputs(run.parameters, v, false));
             double* out = record.outputs;
-            const double values[svpwm::num_outputs] = {0.0,
-                                                       record.sources[member[svpwm::time_index]],
-                                                       0.0,
-                                                       law.threshold[0],
-                                                       law.threshold[2],
-                                                       law.threshold[4],
-                                                       law.alpha,
-                                                       law.beta,
-                                                       law.sector,
-                                                       law.ta,
-                                                       law.tb,
-                                                       law.t0,
-                                                       law.mag,
-                                                       law.angle_degrees,
-                                                       law.period,
-                                                       law.threshold[1],
-                                                       law.threshold[3],
-                                                       law.threshold[5]};
-            for (uint32_t i = 0; i < svpwm::num_outputs; ++i) out[i] = values[i];
+            using enum svpwm::output;
+            out[T1_OUT] = 0.0;
+            out[time_out] = record.sources[member[svpwm::time_index]];
+            out[delay_out] = 0.0;
+            out[t1_internq] = law.threshold[0];
+            out[t2_internq] = law.threshold[1];
+            out[t3_internq] = law.threshold[2];
+            out[t4_internq] = law.threshold[3];
+            out[t5_internq] = law.threshold[4];
+            out[t6_internq] = law.threshold[5];
+            out[alpha_out] = law.alpha;
+            out[beta_out] = law.beta;
+            out[sector_out] = law.sector;
+            out[t_a_out] = law.ta;
+            out[t_b_out] = law.tb;
+            out[t_0_out] = law.t0;
+            out[mag_out] = law.mag;
+            out[angle_out] = law.angle_degrees;
+            out[tz_out] = law.period;
             record.outputs += svpwm::num_outputs;
         }
         indices += stride * run.count;
@@ -258,28 +258,34 @@ void pseudo_transient(void* batch, void* frame, const uint32_t* indices) {
 // svpwm contributes nothing to the jn kinds: nothing is read or written.
 void jn_contributes_nothing(void*, void*, const uint32_t*) {}
 
-constexpr evaluation_table table{
-    {
-        &routine<op_no_diff_t_evaluation, single_point_frame, &single_point_full<op_no_diff_t_evaluation>>,
-        &routine<no_diff_t_rhs_evaluation, single_point_frame, &single_point_rhs<no_diff_t_rhs_evaluation>>,
-        &routine<no_diff_t_evaluation, single_point_frame, &single_point_full<no_diff_t_evaluation>>,
-        &routine<single_time_domain_rhs_evaluation, single_point_frame,
-                 &single_point_rhs<single_time_domain_rhs_evaluation>>,
-        &routine<single_time_domain_evaluation, single_point_frame, &single_point_full<single_time_domain_evaluation>>,
-        &pseudo_transient,
-        &routine<multiple_time_domain_evaluation, multi_point_frame, &multi_point_full>,
-        &no_evaluation,
-        &no_evaluation,
-        &jn_contributes_nothing,
-        &jn_contributes_nothing,
-        &no_evaluation,
-        &no_evaluation,
-        &routine<no_diff_t_output_evaluation, single_point_frame, &outputs<no_diff_t_output_evaluation>>,
-        &routine<time_domain_output_evaluation, single_point_frame, &outputs<time_domain_output_evaluation>>,
-        &no_evaluation,
-    },
-    {137, 137, 137, 137, 137, -1, 137, -1, -1, 137, 137, -1, -1, 137, 418, -1},
-};
+// Every kind svpwm offers ranks alike, except the time-domain outputs: they rank behind the
+// operating-point outputs, so a host offered both takes kind 13.
+constexpr int32_t svpwm_rank = 137;
+constexpr int32_t time_domain_output_rank = 418;
+
+template <class Record>
+constexpr evaluation_routine full_routine = &routine<Record, single_point_frame, &single_point_full<Record>>;
+template <class Record>
+constexpr evaluation_routine rhs_routine = &routine<Record, single_point_frame, &single_point_rhs<Record>>;
+template <class Record>
+constexpr evaluation_routine output_routine = &routine<Record, single_point_frame, &outputs<Record>>;
+
+constexpr evaluation_table table = [] {
+    evaluation_table t = evaluation_table::none_offered();
+    t.offer(KORVI_EVAL_OP_NO_DIFF_T, full_routine<op_no_diff_t_evaluation>, svpwm_rank);
+    t.offer(KORVI_EVAL_NO_DIFF_T_RHS, rhs_routine<no_diff_t_rhs_evaluation>, svpwm_rank);
+    t.offer(KORVI_EVAL_NO_DIFF_T, full_routine<no_diff_t_evaluation>, svpwm_rank);
+    t.offer(KORVI_EVAL_SINGLE_TIME_DOMAIN_RHS, rhs_routine<single_time_domain_rhs_evaluation>, svpwm_rank);
+    t.offer(KORVI_EVAL_SINGLE_TIME_DOMAIN, full_routine<single_time_domain_evaluation>, svpwm_rank);
+    t.serve_unranked(KORVI_EVAL_PSEUDO_TRANSIENT, &pseudo_transient);
+    t.offer(KORVI_EVAL_MULTIPLE_TIME_DOMAIN,
+            &routine<multiple_time_domain_evaluation, multi_point_frame, &multi_point_full>, svpwm_rank);
+    t.offer(KORVI_EVAL_SINGLE_JN, &jn_contributes_nothing, svpwm_rank);
+    t.offer(KORVI_EVAL_MULTIPLE_JN, &jn_contributes_nothing, svpwm_rank);
+    t.offer(KORVI_EVAL_NO_DIFF_T_OUTPUT, output_routine<no_diff_t_output_evaluation>, svpwm_rank);
+    t.offer(KORVI_EVAL_TIME_DOMAIN_OUTPUT, output_routine<time_domain_output_evaluation>, time_domain_output_rank);
+    return t;
+}();
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "models/svpwm/svpwm_model.hpp"
 
-#include "boundary/model_registry.hpp"
 #include "korvi/device_batch.hpp"
 #include "models/svpwm/svpwm_validation.hpp"
 
@@ -21,8 +20,6 @@ uint32_t svpwm::setup_instance(host_interface& host, instance_parameters<svpwm>&
 
 template class device_batch<svpwm>;
 
-namespace {
-const bool registered = register_model(svpwm::name, &make_device_batch<svpwm>);
-}
+device_batch_base* svpwm::new_batch() { return new device_batch<svpwm>(); }
 
 }  // namespace korvi
