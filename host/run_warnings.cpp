@@ -29,7 +29,8 @@ void check_iq_source(const committed_instance& i, const vsiq_source& source, con
                                             at_most_text(0.5 / fc) + " s, or set fc=0 to play the baseband"});
     const std::vector<double>& times = source.samples("times");
     double sample_period = times.size() >= 2 ? times[1] - times[0] : 1.0 / timing.sample_rate;
-    if (sample_period < tstep)
+    // 125n read as text lands an ulp away from the sample period 1/(Fb*upfactor/k): equal within rounding.
+    if (sample_period < tstep * (1.0 - 1e-9))
         out.push_back({i.element->line, name + ": the waveform's sample period " + number_text(sample_period) +
                                             " s is shorter than tstep = " + number_text(tstep) +
                                             " s, so the transient steps over samples; make tstep at most " +

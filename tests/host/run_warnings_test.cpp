@@ -34,6 +34,8 @@ TEST(RunWarnings, NameTheLineAndTheValueThatMendsIt) {
          "no_tran.cir:2: warning: X1: without .tran the I/Q source synthesises one symbol of 0.0001 s; add for "
          "instance .tran 1.25e-05 0.01 for 100 symbols"},
         {"carrier_at_half_rate", "X1 a 0 psk_iq_source Fb=20k upfactor=8 fc=500k\nR1 a 0 1k\n.tran 1u 100u\n", ""},
+        // 125n parses an ulp above the 125 ns sample period of 1.6 Mbit/s, 10 samples per QPSK symbol.
+        {"step_equals_sample_period", "X1 a 0 psk_iq_source Fb=1.6meg upfactor=10 fc=0\nR1 a 0 1k\n.tran 125n 10u\n", ""},
     };
     for (const warned& c : cases) {
         host_run run = run_korvi_host(c.name, std::string("title\n") + c.body);
