@@ -51,7 +51,9 @@ const meaning parameters[] = {
     {"iq", "tone", "passed to the host source; korvi-host keeps it but does not play it"},
     {"svpwm", "vout_mag", "gate level of a switch that is on, V"},
     {"svpwm", "pwm_freq", "PWM frequency, Hz; sets the period against which the dead time counts"},
-    {"svpwm", "dead_time_igbt", "dead time between the two switches of a leg, s; must be below 1/pwm_freq"},
+    {"svpwm", "dead_time_igbt",
+     "dead band, s: both switches of a leg off while the carrier is within dead_time_igbt*pwm_freq below a threshold; "
+     "a 0-1 triangle gives each edge half of it, a rising sawtooth the upper turn-on all of it; below 1/pwm_freq"},
 };
 
 bool applies(const meaning& m, const std::string& model) {

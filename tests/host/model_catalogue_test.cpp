@@ -31,7 +31,10 @@ TEST(ModelCatalogue, ListsKindsDefaultsAndMeaningsOfEveryParameter) {
         {"cpm_iq_source", "\nfreq_deviation   real   307200      "},
         {"cpm_iq_source", "\nfiltChoice       real   1           frequency pulse"},
         {"svpwm", "terminals (22): vap vam vbp vbm vcp vcm vdcp vdcm t1 t1n"},
-        {"svpwm", "\ndead_time_igbt   real   0.001       "},
+        {"svpwm", "\ndead_time_igbt   real   0.001       dead band"},
+        {"svpwm", "\noutputs (18), printed as .print INSTANCE:OUTPUT:\nT1_OUT           always 0\n"},
+        {"svpwm", "\nsector_out       sector of the reference vector, 1 to 6"},
+        {"svpwm", "\nt6_internq       switching threshold of switch 6"},
     };
     for (const row& r : rows) {
         host_run run = run_korvi_host_without_netlist("params", {"--params", r.model});
