@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "korvi_client/parameter_description.hpp"
 #include "message_log.hpp"
 #include "nearest_names.hpp"
 #include "number_text.hpp"
@@ -12,9 +13,6 @@
 namespace korvi_host {
 namespace {
 
-// The library warns about a bit file it cannot open and goes on with the bit list; the host
-// treats it as the netlist error it is.
-const char* const missing_bit_file = "Bitfile($1) not found.";
 // Said of a bit file's text as of a bit list's.
 const char* const bit_list_without_mark = "The first character of the bitlist has to be #";
 
@@ -48,14 +46,22 @@ const std::pair<const char*, const char*> refused_parameters[] = {
     {"Bandwidth time product cannot be negative or zero", "BT"},
 };
 
-// " (Fb = -20000)" when the message is about a parameter the netlist gave, else empty.
+// " (M = 1; M must be an integer power of 2, from 2 to 1073741824)" for a message about a parameter:
+// the value the netlist gave, if it gave one, and the values the model accepts.
 std::string refused_value(const library_message& message, const model_instance& instance) {
     for (const auto& [key, parameter] : refused_parameters) {
         if (message.key != key) continue;
+        std::string given, accepted;
         for (const instance_parameter& p : instance.parameters) {
             if (same_name(p.name, parameter) && p.value.type == parameter_value::kind::number)
-                return " (" + p.name + " = " + number_text(p.value.number) + ")";
+                given = p.name + " = " + number_text(p.value.number);
         }
+        const korvi::client::parameter_description* d = korvi::client::describe_parameter(instance.model, parameter);
+        if (d && !d->range.text().empty()) accepted = std::string(parameter) + " must be " + d->range.text();
+        // A choice among a few numbered ones is shown with what each number means.
+        if (d && d->range.integer && d->range.max - d->range.min <= 8) accepted += ", " + std::string(d->meaning);
+        if (given.empty() && accepted.empty()) return "";
+        return " (" + given + (given.empty() || accepted.empty() ? "" : "; ") + accepted + ")";
     }
     return "";
 }
@@ -147,7 +153,8 @@ void device_batch::set_parameter(void* modifier, const model_instance& instance,
 uint32_t device_batch::commit_instance(const model_instance& instance, element_scope& scope) {
     commit_messages messages(instance.line);
     // The parent handle scopes what the library creates and binds during this commit.
-    library_.batch.set_host_callback(batch_, KORVI_CB_PARENT_HANDLE, static_cast<host_handle*>(&scope));
+    korvi::client::install_callback<KORVI_CB_PARENT_HANDLE>(library_.batch.set_host_callback, batch_,
+                                                            static_cast<host_handle*>(&scope));
     void* modifier = library_.batch.new_instance(batch_, &model_card_);
     library_.modifier.set_name(modifier, instance.name.c_str());
     for (const instance_parameter& p : instance.parameters) set_parameter(modifier, instance, p);
@@ -158,7 +165,7 @@ uint32_t device_batch::commit_instance(const model_instance& instance, element_s
     for (const library_message& message : messages.take()) {
         // The library goes on without the file; what it then says of the empty bit list and the
         // stop time are consequences the missing file explains.
-        if (message.key == missing_bit_file) {
+        if (message.key == korvi::client::message_key::bit_file_not_found) {
             problem = message.text.substr(message.text.starts_with(prefix) ? prefix.size() : 0) + " (searched " +
                       std::filesystem::absolute(bit_file.value_or("")).string() + ")";
             break;
@@ -240,7 +247,7 @@ std::vector<parameter_reading> device_batch::read_parameters(uint32_t id) const 
     std::vector<parameter_reading> readings;
     for (std::size_t k = 0; k < parameter_kinds_.size(); ++k) {
         const std::string& name = topology_.parameter_names[k];
-        parameter_reading p{name, parameter_kinds_[k], 0.0, {}, {}};
+        parameter_reading p{name, parameter_kinds_[k], 0.0, {}, {}, false};
         void* reader = library_.batch.read_instance(batch_, &id);
         if (!reader) return {};
         const char* text = nullptr;
