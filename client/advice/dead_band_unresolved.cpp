@@ -8,7 +8,7 @@
 namespace korvi::client::advice {
 
 void dead_band_unresolved(const advice_input& input, std::vector<warning>& out) {
-    if (input.model != "svpwm" || !input.analysis.transient) return;
+    if (input.model != "svpwm" || !input.analysis.transient || input.analysis.breaks_at_gate_changes) return;
     auto dead_time = input.real("dead_time_igbt"), pwm_freq = input.real("pwm_freq");
     double step = input.analysis.largest_step();
     if (!dead_time || !pwm_freq || !(*dead_time > 0.0) || !(*pwm_freq > 0.0) || !(step > 0.0)) return;

@@ -234,6 +234,8 @@ TEST(Advice, SvpwmGateLevelAndDeadBand) {
         std::vector<std::pair<std::string, std::string>> seen;
         for (const warning& w : advise(in)) seen.emplace_back(w.parameter, w.value);
         EXPECT_EQ(seen, c.expected) << c.what;
+        in.analysis.breaks_at_gate_changes = true;  // a host that bisects every gate change resolves any band
+        for (const warning& w : advise(in)) EXPECT_NE(w.parameter, "tstep") << c.what;
     }
 }
 
