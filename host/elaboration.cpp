@@ -71,11 +71,14 @@ elaboration::elaboration(const korvi_library& library, const netlist& circuit) {
         auto found = std::find_if(instances_.begin(), instances_.end(),
                                   [&](const auto& i) { return same_name(i.element->name, p.instance); });
         if (found == instances_.end()) throw netlist_error(p.line, "no model instance named " + p.instance);
-        if (found->batch->find_output(p.output) == KORVI_NONE)
+        if (found->batch->find_output(p.output) == KORVI_NONE) {
+            const std::vector<std::string>& outputs = found->batch->topology().output_names;
+            std::string list;
+            for (const std::string& o : outputs) list += (list.empty() ? "" : " ") + o;
             throw netlist_error(p.line, p.instance + " (" + found->batch->model() + ") has no output " + p.output +
-                                            did_you_mean(p.output, found->batch->topology().output_names) +
-                                            "; korvi-host --params " + found->batch->model() + " lists its " +
-                                            std::to_string(found->batch->topology().output_names.size()) + " outputs");
+                                            did_you_mean(p.output, outputs) + "; its " +
+                                            std::to_string(outputs.size()) + " outputs: " + list);
+        }
     }
 }
 

@@ -63,7 +63,9 @@ const bad_netlist cases[] = {
     {"invalid_value", "X1 a 0 psk_iq_source M=6 fc=0\nR1 a 0 1k\n.tran 1u 10u\n", "invalid_value.cir:2: error:"},
     {"unknown_output",
      "Xsv a 0 a 0 a 0 a 0 b 0 b 0 b 0 b 0 b 0 b 0 a 0 svpwm\nR1 a 0 1k\nR2 b 0 1k\n.op\n.print Xsv:nothing\n",
-     "unknown_output.cir:6: error: Xsv (svpwm) has no output nothing; korvi-host --params svpwm lists its 18 outputs"},
+     "unknown_output.cir:6: error: Xsv (svpwm) has no output nothing; its 18 outputs: T1_OUT time_out delay_out "
+     "t1_internq t3_internq t5_internq alpha_out beta_out sector_out t_a_out t_b_out t_0_out mag_out angle_out tz_out "
+     "t2_internq t4_internq t6_internq\n"},
     {"spice_switch", "R1 a 0 1k\nS1 a 0 b 0 swm\n.op\n",
      "spice_switch.cir:3: error: S1: korvi-host simulates R, V and the library's models; run this netlist in ngspice "
      "(README)"},
