@@ -86,7 +86,9 @@ double spectrum_interference(int taps, int samples_per_symbol, double roll_off, 
 
 std::optional<int> taps_for_interference(int samples_per_symbol, double roll_off, bool root, double limit,
                                          int shortest_symbols, int longest_symbols) {
-    for (int symbols = std::max(1, shortest_symbols); symbols <= longest_symbols; ++symbols) {
+    // Lengths an eighth apart: each try costs the square of the length, so a search that finds
+    // nothing still ends in a bounded time.
+    for (int symbols = std::max(1, shortest_symbols); symbols <= longest_symbols; symbols += std::max(1, symbols / 8)) {
         int taps = symbols * samples_per_symbol + 1;
         if (spectrum_interference(taps, samples_per_symbol, roll_off, root) < limit) return taps;
     }

@@ -31,25 +31,30 @@ standard_output_capture::standard_output_capture(const std::filesystem::path& fi
     target_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (target_ < 0) fail(file, "create");
     flush_standard_output();
-    saved_ = ::dup(STDOUT_FILENO);
-    if (saved_ < 0 || ::dup2(target_, STDOUT_FILENO) < 0) {
+    saved_ = ::dup(STDOUT_FILENO);  // -1 when the host runs with standard output closed
+    if (::dup2(target_, STDOUT_FILENO) < 0) {
         ::close(target_);
         if (saved_ >= 0) ::close(saved_);
-        saved_ = target_ = -1;
         fail(file, "redirect standard output to");
     }
+    active_ = true;
 }
 
 standard_output_capture::~standard_output_capture() {
-    if (saved_ >= 0) finish();
+    if (active_) finish();
 }
 
 std::size_t standard_output_capture::finish() {
     flush_standard_output();
-    ::dup2(saved_, STDOUT_FILENO);
-    ::close(saved_);
+    if (saved_ >= 0) {
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+    } else {
+        ::close(STDOUT_FILENO);
+    }
     ::close(target_);
     saved_ = target_ = -1;
+    active_ = false;
     std::ifstream in(file_, std::ios::binary);
     std::size_t lines = 0;
     char last = '\n';

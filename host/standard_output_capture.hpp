@@ -24,6 +24,7 @@ private:
     std::filesystem::path file_;
     int saved_ = -1;
     int target_ = -1;
+    bool active_ = false;
 };
 
 }  // namespace korvi_host

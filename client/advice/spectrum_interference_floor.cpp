@@ -32,15 +32,19 @@ void spectrum_interference_floor(const advice_input& input, std::vector<warning>
     // only by having no tails, and its spectrum spreads far past the channel.
     std::optional<int> fix =
         taps_for_interference(sps, roll_off, root, advised_below, n / sps + 1, longest_checked / sps);
-    std::string value = fix ? std::to_string(*fix) : "at least " + std::to_string(longest_checked);
     char percent[16];
     std::snprintf(percent, sizeof percent, "%.3g", 100.0 * evm);
-    out.push_back({input.instance, "nTaps", value,
-                   input.instance + ": the " + (root ? "root-raised-cosine" : "raised-cosine") +
+    std::string what = input.instance + ": the " + (root ? "root-raised-cosine" : "raised-cosine") +
                        " pulse of nTaps=" + std::to_string(n) + " taps (" + number_text(double(n) / sps) +
                        " symbols) leaves an error vector magnitude of " + percent + " % at the symbol centres" +
-                       (root ? " after a matched filter" : "") + " without any noise; nTaps=" + value +
-                       " brings it below 0.1 %"});
+                       (root ? " after a matched filter" : "") + " without any noise; ";
+    if (fix)
+        out.push_back({input.instance, "nTaps", std::to_string(*fix),
+                       what + "nTaps=" + std::to_string(*fix) + " brings it below 0.1 %"});
+    else
+        out.push_back({input.instance, "rollOff", "larger",
+                       what + "no nTaps up to " + std::to_string(longest_checked) +
+                           " brings it below 0.1 %; a larger rollOff shortens the pulse's tails"});
 }
 
 }  // namespace korvi::client::advice

@@ -25,8 +25,9 @@ std::vector<double> textbook_root_raised_cosine(int taps, double samples_per_sym
 // must be a whole number.
 double spectrum_interference(int taps, int samples_per_symbol, double roll_off, bool root);
 
-// The smallest tap count L * samples_per_symbol + 1, L whole symbols from `shortest_symbols` up to
-// `longest_symbols`, whose interference is below `limit`; empty when none is.
+// The first tap count L * samples_per_symbol + 1 whose interference is below `limit`, L whole
+// symbols from `shortest_symbols` up to `longest_symbols`, one at a time and, beyond 8 symbols, an
+// eighth of L at a time; empty when none is.
 std::optional<int> taps_for_interference(int samples_per_symbol, double roll_off, bool root, double limit,
                                          int shortest_symbols, int longest_symbols);
 
