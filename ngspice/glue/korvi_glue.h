@@ -15,15 +15,25 @@ typedef struct korvi_parameter {
     double real;
 } korvi_parameter;
 
+/* What the simulator tells a code model of the analysis it runs, for the advice warnings. */
+typedef struct korvi_analysis {
+    int transient;    /* a transient analysis (or its operating point) is running */
+    double stop_time; /* s */
+    double step;      /* s, the transient's step */
+    double max_step;  /* s, the largest step the simulator takes */
+} korvi_analysis;
+
 /* Prints a line on the simulator's error stream and ends the run with exit status 1. */
 void korvi_stop_run(const char* instance, const char* problem);
 
 typedef struct korvi_iq_instance korvi_iq_instance;
 
-/* Commits one I/Q instance of `model` through the library. On refusal the library's message has
- * been shown and the answer is null; `problem` then receives a one-line reason. */
+/* Commits one I/Q instance of `model` through the library and prints the advice warnings about it.
+ * On refusal the library's message has been shown and the answer is null; `problem` then receives
+ * a one-line reason. */
 korvi_iq_instance* korvi_iq_commit(const char* instance, const char* model, const korvi_parameter* parameters,
-                                   size_t count, double stop_time, const char** problem);
+                                   size_t count, double stop_time, const korvi_analysis* analysis,
+                                   const char** problem);
 double korvi_iq_value(const korvi_iq_instance* source, double t);
 /* The first sample time (delay included) strictly after t, or a negative number when none. */
 double korvi_iq_next_sample(const korvi_iq_instance* source, double t);
@@ -33,7 +43,8 @@ enum { KORVI_SVPWM_INPUTS = 5, KORVI_SVPWM_GATES = 6, KORVI_SVPWM_OUTPUTS = 18 }
 
 typedef struct korvi_svpwm_instance korvi_svpwm_instance;
 
-/* inputs: va, vb, vc, vdc, vtr (differential voltages). */
+/* Commits the instance and prints the advice warnings about it. inputs: va, vb, vc, vdc, vtr
+ * (differential voltages). */
 korvi_svpwm_instance* korvi_svpwm_commit(const char* instance, const korvi_parameter* parameters, size_t count,
                                          const char** problem);
 void korvi_svpwm_gates(korvi_svpwm_instance* pwm, const double* inputs, double lambda, int transient, double* gates);

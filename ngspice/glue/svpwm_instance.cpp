@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch_setup.hpp"
+#include "instance_advice.hpp"
 #include "korvi_glue.h"
 #include "switching_edge.hpp"
 
@@ -83,7 +84,7 @@ std::string layout_problem(const library_access& library, korvi_svpwm_instance& 
         return "the library's svpwm has another footprint than this code model";
     for (uint32_t k = 0; k < stamp_entries.size(); ++k) {
         void* stamp = library.stamp_at(topology, k);
-        if (!stamp || library.stamp_entries(stamp) != stamp_entries[k])
+        if (!stamp || library.num_entries(stamp) != stamp_entries[k])
             return "the library's svpwm writes another stamp layout than this code model";
     }
     auto offered = [&](uint32_t kind) {
@@ -116,14 +117,15 @@ extern "C" korvi_svpwm_instance* korvi_svpwm_commit(const char* instance, const 
         pwm->library = library;
         pwm->batch = std::make_unique<owned_batch>(*library, library->get_device_batch("svpwm"));
         void* batch = pwm->batch->get();
-        library->set_host_callback(batch, KORVI_CB_PARENT_HANDLE, pwm.get());
-        library->set_host_callback(batch, KORVI_CB_BIND_SOURCE, reinterpret_cast<void*>(&bind_source));
+        korvi::client::batch_callbacks callbacks{library->set_host_callback, batch};
+        callbacks.install<KORVI_CB_PARENT_HANDLE>(pwm.get());
+        callbacks.install<KORVI_CB_BIND_SOURCE>(&bind_source);
         committed_instance committed = commit_instance(*library, batch, "svpwm", instance, parameters, count);
         if (!committed.problem.empty()) {
             *problem = refusal_text(committed.problem);
             return nullptr;
         }
-        library->notify(batch, 1, "");
+        library->notify(batch, KORVI_EVENT_BREAK_DOWN, "");
         std::string layout = layout_problem(*library, *pwm);
         if (layout.empty() && library->request_output(batch, &committed.id) != 1)
             layout = "svpwm refused the output request";
@@ -135,6 +137,8 @@ extern "C" korvi_svpwm_instance* korvi_svpwm_commit(const char* instance, const 
         for (uint32_t k = 0; k < unknowns; ++k) pwm->record[k] = nodes + k;
         for (uint32_t k = 0; k < sources; ++k) pwm->record[unknowns + k] = k;
         for (uint32_t k = 0; k < nodes; ++k) pwm->record[unknowns + sources + k] = k;
+        print_advice(*library, batch, committed.id, "svpwm", instance, korvi::client::analysis_settings{}, nullptr,
+                     parameters, count);
         return pwm.release();
     } catch (const std::bad_alloc&) {
         *problem = "out of memory while committing the instance";

@@ -194,6 +194,20 @@ def check_failures(r):
                 f"exit {status}, message {'shown' if message in log else 'missing'}")
 
 
+def check_advice(r):
+    # 16-QAM on a 100 kHz carrier with time points 7 us apart: the trap the advice names, once.
+    netlist = r.work / "aliased.cir"
+    netlist.write_text("aliased\n.model src korvi_iq(model=\"qam_iq_source\" m=16 fb=40k upfactor=4 seed=1 fc=100k)\n"
+                       "a1 %vd(out 0) src\nR1 out 0 1k\n.tran 7u 1m\n"
+                       ".control\nrun\nquit 0\n.endc\n.end\n")
+    status, log = r.ngspice(netlist)
+    warning = "the carrier fc = 100000 Hz is above half the transient's sample rate 1/tmax"
+    count = log.count(warning)
+    fix = re.search(r"make tmax at most (\S+) s", log)
+    r.check("advice names an aliased carrier once", status == 0 and count == 1 and fix is not None
+            and float(fix.group(1)) <= 5e-6, f"exit {status}, warned {count} times, fix {fix and fix.group(1)}")
+
+
 def check_foreign_simulator(r):
     # Loaded by anything but the ngspice it was built for, the library offers no device.
     code_models = ctypes.CDLL(str(r.args.cm))
@@ -215,6 +229,7 @@ def main():
         check_edges(r, check_twins(r))
         check_bridge(r)
         check_failures(r)
+        check_advice(r)
         check_foreign_simulator(r)
     print(f"{r.passed} passed, {r.failed} failed")
     return 1 if r.failed else 0

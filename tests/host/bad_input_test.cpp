@@ -37,20 +37,19 @@ const bad_netlist cases[] = {
      "error: X2: 'M 4 Fb' after the model psk_iq_source lacks '=': write each parameter as name=value"},
     {"refused_value", "X1 a 0 psk_iq_source Fb=-20k fc=0\nR1 a 0 1k\n.tran 1u 10u\n",
      "refused_value.cir:2: error: the library refused instance X1: Bitrate,Fb, is either negative or 0  (Fb = -20000; "
-     "Fb "
-     "must be above 0)"},
+     "valid: above 0)"},
     {"refused_values", "X1 a 0 qam_iq_source M=6 d=0 fc=0\nR1 a 0 1k\n.tran 1u 10u\n",
-     "M is not an integer power of 2 (M = 6; M must be an even power of 2, from 4 to 1073741824); Choice of d is "
-     "invalid (d = 0; d must be above 0)"},
+     "M is not an integer power of 2 (M = 6; valid: an even power of 2, from 4 to 1073741824); Choice of d is invalid "
+     "(d = 0; valid: above 0)"},
     {"refused_m", "X1 a 0 psk_iq_source M=1 fc=0\nR1 a 0 1k\n.tran 1u 10u\n",
-     "Choice of M is invalid (M = 1; M must be an integer power of 2, from 2 to 1073741824)"},
+     "Choice of M is invalid (M = 1; valid: an integer power of 2, from 2 to 1073741824)"},
     {"refused_upfactor", "X1 a 0 psk_iq_source upfactor=7.5 fc=0\nR1 a 0 1k\n.tran 1u 10u\n",
-     "(upfactor = 7.5; upfactor must be an integer, at least 1)"},
+     "(upfactor = 7.5; valid: an integer, at least 1)"},
     {"refused_filter", "X1 a 0 cpm_iq_source filtChoice=9 fc=0\nR1 a 0 1k\n.tran 1u 10u\n",
-     "(filtChoice = 9; filtChoice must be an integer, from 1 to 5, frequency pulse: 1 raised-cosine spectrum, 2 "
+     "(filtChoice = 9; valid: an integer, from 1 to 5, frequency pulse: 1 raised-cosine spectrum, 2 "
      "root-raised-cosine, 3 cosine, 4 rectangular, 5 Gaussian)"},
     {"refused_deviation", "X1 a 0 cpm_iq_source freq_deviation=-5 fc=0\nR1 a 0 1k\n.tran 1u 10u\n",
-     "Invalid choice of frequecy deviation (freq_deviation = -5; freq_deviation must be at least 0)"},
+     "Invalid choice of frequecy deviation (freq_deviation = -5; valid: at least 0)"},
     {"misspelt_output",
      "Xsv a 0 a 0 a 0 a 0 b 0 b 0 b 0 b 0 b 0 b 0 a 0 svpwm\nR1 a 0 1k\nR2 b 0 1k\n.op\n.print Xsv:sector_ot\n",
      "has no output sector_ot (did you mean sector_out?)"},

@@ -35,6 +35,8 @@ TEST(ModelCatalogue, ListsKindsDefaultsAndMeaningsOfEveryParameter) {
         {"svpwm", "\noutputs (18), printed as .print INSTANCE:OUTPUT:\nT1_OUT           always 0\n"},
         {"svpwm", "\nsector_out       sector of the reference vector, 1 to 6"},
         {"svpwm", "\nt6_internq       switching threshold of switch 6"},
+        {"qam_iq_source", "levels on each axis (levels -3 -1 1 3 for M=16, d=2) [V]; valid: above 0\n"},
+        {"cpm_iq_source", "\nupfactor         real   10          samples per symbol; valid: an integer, at least 1\n"},
     };
     for (const row& r : rows) {
         host_run run = run_korvi_host_without_netlist("params", {"--params", r.model});
