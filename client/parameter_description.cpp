@@ -73,8 +73,8 @@ const model_row models[] = {
 };
 
 const parameter_row parameters[] = {
-    row("qam_iq_source", "M", "",
-        "alphabet size; k = log2 M bits per symbol, half on I and half on Q", powers_of_two(true)),
+    row("qam_iq_source", "M", "", "alphabet size; k = log2 M bits per symbol, half on I and half on Q",
+        powers_of_two(true)),
     row("iq", "M", "", "alphabet size; k = log2 M bits per symbol", powers_of_two(false)),
     row("iq", "Fb", "bit/s", "bit rate; symbol rate Fb/k, sample rate Fb*upfactor/k", above(0.0)),
     row("iq", "seed", "", "seed of the random bits when neither bitfile nor bitlist is given; not given: the clock"),

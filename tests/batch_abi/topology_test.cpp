@@ -264,7 +264,7 @@ TEST_P(IqTopology, HasTwoTerminalsAndEmptyStamps) {
 INSTANTIATE_TEST_SUITE_P(Sources, IqTopology,
                          ::testing::Values(iq_model{"cpm_iq_source", 24}, iq_model{"psk_iq_source", 25},
                                            iq_model{"qam_iq_source", 24}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace korvi_test

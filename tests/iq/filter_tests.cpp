@@ -7,10 +7,10 @@
 
 #include "iq/approx_erf.hpp"
 #include "iq/cosine_pulse.hpp"
+#include "iq/frequency_sampling_transform.hpp"
 #include "iq/gaussian_pulse.hpp"
 #include "iq/raised_cosine.hpp"
 #include "iq/rectangular_pulse.hpp"
-#include "iq/frequency_sampling_transform.hpp"
 #include "iq/tap_normalization.hpp"
 #include "models/iq_sources/iq_diagnostic.hpp"
 
