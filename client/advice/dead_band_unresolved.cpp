@@ -1,7 +1,6 @@
 // The dead band is a band of carrier values: a 0-1 triangle crosses it in dead_time_igbt / 2 per
-// edge, a rising sawtooth in dead_time_igbt. Time points further apart than a quarter of
-// dead_time_igbt put fewer than two points in a triangle's band, so the dead time comes out a
-// whole step too long or too short, or not at all.
+// edge, a rising sawtooth in dead_time_igbt. Time points further apart than dead_time_igbt / 2 can
+// step over a triangle's band altogether; a quarter of dead_time_igbt puts two points in it.
 #include "checks.hpp"
 #include "korvi_client/number_text.hpp"
 
@@ -13,16 +12,16 @@ void dead_band_unresolved(const advice_input& input, std::vector<warning>& out) 
     double step = input.analysis.largest_step();
     if (!dead_time || !pwm_freq || !(*dead_time > 0.0) || !(*pwm_freq > 0.0) || !(step > 0.0)) return;
     if (*dead_time >= 1.0 / *pwm_freq) return;  // no lower switch turns on: another warning says so
-    double resolvable = *dead_time / 4.0;
-    if (!(step > resolvable * (1.0 + 1e-9))) return;
+    double band = *dead_time / 2.0;
+    if (!(step > band * (1.0 + 1e-9))) return;
     const std::string& name = input.analysis.step_name;
-    std::string fix = at_most_text(resolvable);
+    std::string fix = at_most_text(*dead_time / 4.0);
     out.push_back({input.instance, name, "at most " + fix,
                    input.instance + ": " + name + " = " + number_text(step) +
                        " s cannot resolve the dead band of "
                        "dead_time_igbt = " +
-                       number_text(*dead_time) + " s (a triangle carrier crosses it in " +
-                       number_text(*dead_time / 2.0) + " s per edge); make " + name + " at most " + fix + " s"});
+                       number_text(*dead_time) + " s (a triangle carrier crosses it in " + number_text(band) +
+                       " s per edge); make " + name + " at most " + fix + " s"});
 }
 
 }  // namespace korvi::client::advice

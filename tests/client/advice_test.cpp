@@ -226,7 +226,8 @@ TEST(Advice, SvpwmGateLevelAndDeadBand) {
         {"sound", 15, 4e-6, 1e-6, {}},
         {"off state", 0, 4e-6, 1e-6, {}},
         {"negative level", -15, 4e-6, 1e-6, {{"vout_mag", "15"}}},
-        {"step too coarse", 15, 5e-6, 2e-6, {{"tstep", "at most 1.25e-06"}}},
+        {"step too coarse", 15, 5e-6, 3e-6, {{"tstep", "at most 1.25e-06"}}},
+        {"step of half the dead time", 15, 5e-6, 2.5e-6, {}},
         {"no dead time", 15, 0, 2e-6, {}},
     };
     for (const auto& c : cases) {
