@@ -73,8 +73,8 @@ const model_row models[] = {
 };
 
 const parameter_row parameters[] = {
-    row("qam_iq_source", "M", "",
-        "alphabet size; k = log2 M bits per symbol, half on I and half on Q", powers_of_two(true)),
+    row("qam_iq_source", "M", "", "alphabet size; k = log2 M bits per symbol, half on I and half on Q",
+        powers_of_two(true)),
     row("iq", "M", "", "alphabet size; k = log2 M bits per symbol", powers_of_two(false)),
     row("iq", "Fb", "bit/s", "bit rate; symbol rate Fb/k, sample rate Fb*upfactor/k", above(0.0)),
     row("iq", "seed", "", "seed of the random bits when neither bitfile nor bitlist is given; not given: the clock"),
@@ -115,7 +115,9 @@ const parameter_row parameters[] = {
     row("iq", "tone", "", "passed to the host source; kept but not played"),
     row("svpwm", "vout_mag", "V", "gate level of a switch that is on"),
     row("svpwm", "pwm_freq", "Hz", "PWM frequency; sets the period against which the dead time counts"),
-    row("svpwm", "dead_time_igbt", "s", "dead time between the two switches of a leg; must be below 1/pwm_freq"),
+    row("svpwm", "dead_time_igbt", "s",
+        "dead band: both switches of a leg off while the carrier is within dead_time_igbt*pwm_freq below a threshold; "
+        "a 0-1 triangle gives each edge half of it, a rising sawtooth the upper turn-on all of it; below 1/pwm_freq"),
 };
 
 bool applies(std::string_view group, std::string_view model) {

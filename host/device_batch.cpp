@@ -1,6 +1,8 @@
 #include "device_batch.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 #include "korvi_client/parameter_description.hpp"
 #include "korvi_client/parameter_name.hpp"
@@ -10,6 +12,16 @@
 
 namespace korvi_host {
 namespace {
+
+// Said of a bit file's text as of a bit list's.
+const char* const bit_list_without_mark = "The first character of the bitlist has to be #";
+
+// The text the netlist gave a parameter, if it gave one.
+std::optional<std::string> given_text(const model_instance& instance, const char* name) {
+    for (const instance_parameter& p : instance.parameters)
+        if (same_name(p.name, name) && p.value.type == parameter_value::kind::text) return p.value.text;
+    return std::nullopt;
+}
 
 // The parameter each of the I/Q sources' validation messages is about, so the host can show the
 // value that was refused next to the library's text.
@@ -35,12 +47,14 @@ const std::pair<const char*, const char*> refused_parameters[] = {
 };
 
 // " (Fb = -20000; valid: above 0)" when the message is about a parameter the netlist gave, else
-// empty.
+// empty; a choice among a few numbered ones also says what each number means.
 std::string refused_value(const library_message& message, const model_instance& instance, const std::string& model) {
     for (const auto& [key, parameter] : refused_parameters) {
         if (message.key != key) continue;
         const korvi::client::parameter_description* described = korvi::client::describe_parameter(model, parameter);
         std::string range = described ? described->range.text() : "";
+        if (described && described->range.integer && described->range.max - described->range.min <= 8)
+            range += ", " + std::string(described->meaning);
         for (const instance_parameter& p : instance.parameters) {
             if (same_name(p.name, parameter) && p.value.type == parameter_value::kind::number)
                 return " (" + p.name + " = " + number_text(p.value.number) +
@@ -58,12 +72,14 @@ std::string status_problem(int32_t status, const std::string& model, const std::
     return "parameter " + name + " of " + model + " does not take " + given;
 }
 
-// Ends the message log's commit scope on every way out.
+// Ends the message log's commit scope on every way out; messages not taken are shown.
 class commit_messages {
 public:
     explicit commit_messages(int line) { message_log::instance().begin_commit(line); }
     ~commit_messages() {
-        if (!taken_) message_log::instance().end_commit();
+        if (taken_) return;
+        for (const library_message& m : message_log::instance().end_commit())
+            if (m.shown) message_log::instance().print(m);
     }
     std::vector<library_message> take() {
         taken_ = true;
@@ -137,12 +153,20 @@ uint32_t device_batch::commit_instance(const model_instance& instance, element_s
     uint32_t id = library_.modifier.commit_instance(modifier);
     std::string problem;
     std::string prefix = instance.name + " - ";  // the library names the instance it is setting up
+    std::optional<std::string> bit_file = given_text(instance, "bitfile");
     for (const library_message& message : messages.take()) {
-        // The library warns about a bit file it cannot open and goes on with the bit list; the host
-        // treats it as the netlist error it is.
-        bool fatal = message.severity >= 4 || message.key == korvi::client::message_key::bit_file_not_found;
-        if (!fatal) continue;
+        // The library goes on without the file; what it then says of the empty bit list and the
+        // stop time are consequences the missing file explains.
+        if (message.key == korvi::client::message_key::bit_file_not_found) {
+            problem = message.text.substr(message.text.starts_with(prefix) ? prefix.size() : 0) + " (searched " +
+                      std::filesystem::absolute(bit_file.value_or("")).string() + ")";
+            break;
+        }
+        if (message.shown) message_log::instance().print(message);
+        if (message.severity < 4) continue;
         std::string text = message.text.starts_with(prefix) ? message.text.substr(prefix.size()) : message.text;
+        if (message.key == bit_list_without_mark && bit_file)
+            text += ", and the bit file " + std::filesystem::absolute(*bit_file).string() + " does not begin with #";
         problem += (problem.empty() ? "" : "; ") + text + refused_value(message, instance, model_);
     }
     if (!scope.problems.empty()) problem = scope.problems.front();

@@ -1,9 +1,12 @@
 #include "elaboration.hpp"
 
 #include <algorithm>
+#include <iostream>
 
 #include "library_device.hpp"
+#include "message_log.hpp"
 #include "nearest_names.hpp"
+#include "standard_output_capture.hpp"
 
 namespace korvi_host {
 namespace {
@@ -30,22 +33,21 @@ void check_host_side(const committed_instance& committed) {
 }
 
 // What is wrong with an instance line whose model is unknown. A known model name among its
-// nodes means the words after it were meant as parameters and lack their "=".
+// nodes means the words after it were meant as parameters and lack their "=". An element letter
+// of SPICE's own (C, L, S, ...) names an element korvi-host does not simulate.
 std::string unknown_model_problem(const model_instance& element, const std::vector<std::string>& known) {
     const std::vector<std::string>& words = element.words;
     for (std::size_t k = 0; k + 1 < words.size(); ++k) {
         auto is_model = [&](const std::string& m) { return same_name(m, words[k]); };
         if (std::none_of(known.begin(), known.end(), is_model)) continue;
-        std::string rest, fix;
-        for (std::size_t j = k + 1; j < words.size(); ++j) {
-            rest += (rest.empty() ? "" : " ") + words[j];
-            fix += (j - k) % 2 ? (fix.empty() ? "" : " ") + words[j] + "=" : words[j];
-        }
-        if ((words.size() - k - 1) % 2 != 0) fix = "each parameter as name=value";
-        return element.name + ": '" + rest + "' after the model " + words[k] + " lacks '=': write " + fix;
+        return missing_equals_problem(element.name, words[k], {words.begin() + long(k) + 1, words.end()});
     }
-    return element.name + ": unknown model " + element.model + did_you_mean(element.model, known) +
-           "; korvi-host --models lists the models";
+    std::string near = did_you_mean(element.model, known);
+    bool library_letter = element.name.empty() || element.name[0] == 'x' || element.name[0] == 'X';
+    if (near.empty() && !library_letter)
+        return element.name +
+               ": korvi-host simulates R, V and the library's models; run this netlist in ngspice (README)";
+    return element.name + ": unknown model " + element.model + near + "; korvi-host --models lists the models";
 }
 
 }  // namespace
@@ -69,9 +71,14 @@ elaboration::elaboration(const korvi_library& library, const netlist& circuit) {
         auto found = std::find_if(instances_.begin(), instances_.end(),
                                   [&](const auto& i) { return same_name(i.element->name, p.instance); });
         if (found == instances_.end()) throw netlist_error(p.line, "no model instance named " + p.instance);
-        if (found->batch->find_output(p.output) == KORVI_NONE)
+        if (found->batch->find_output(p.output) == KORVI_NONE) {
+            const std::vector<std::string>& outputs = found->batch->topology().output_names;
+            std::string list;
+            for (const std::string& o : outputs) list += (list.empty() ? "" : " ") + o;
             throw netlist_error(p.line, p.instance + " (" + found->batch->model() + ") has no output " + p.output +
-                                            did_you_mean(p.output, found->batch->topology().output_names));
+                                            did_you_mean(p.output, outputs) + "; its " +
+                                            std::to_string(outputs.size()) + " outputs: " + list);
+        }
     }
 }
 
@@ -82,11 +89,30 @@ const committed_instance& elaboration::instance(const std::string& name) const {
     throw netlist_error(0, "no model instance named " + name);
 }
 
-void elaboration::commit_all(host_services& host) {
+void elaboration::commit_all(host_services& host, const std::filesystem::path& log_folder) {
     for (const auto& batch : batches_) batch->set_up(host);
     for (committed_instance& i : instances_) {
         i.scope = &host.scope_for(*i.element);
-        i.id = i.batch->commit_instance(*i.element, *i.scope);
+        if (log_folder.empty()) {
+            i.id = i.batch->commit_instance(*i.element, *i.scope);
+        } else {
+            std::filesystem::path log = log_folder / (i.element->name + ".log");
+            standard_output_capture capture(log);
+            // The line naming the log comes before the commit's verdict, so a refusal shows it too.
+            auto say_where = [&] {
+                std::size_t lines = capture.finish();
+                if (lines > 0 && message_log::instance().level() != verbosity::quiet)
+                    std::cerr << i.element->name << ": the library's standard output during the commit (" << lines
+                              << (lines == 1 ? " line" : " lines") << ") is in " << log.string() << "\n";
+            };
+            try {
+                i.id = i.batch->commit_instance(*i.element, *i.scope);
+            } catch (...) {
+                say_where();
+                throw;
+            }
+            say_where();
+        }
         check_host_side(i);
     }
     for (const auto& batch : batches_) batch->break_down();

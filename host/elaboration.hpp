@@ -2,6 +2,7 @@
 // checked before anything is committed, then committed in netlist order and broken down.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -26,8 +27,10 @@ public:
     elaboration(const korvi_library& library, const netlist& circuit);
 
     // Installs the callbacks, commits the model cards and every instance, checks what each
-    // commit created or bound on the host's side, and breaks every batch down.
-    void commit_all(host_services& host);
+    // commit created or bound on the host's side, and breaks every batch down. With a log folder,
+    // what the library writes on standard output during an instance's commit goes to
+    // <log folder>/<instance>.log, and one line on standard error names the file.
+    void commit_all(host_services& host, const std::filesystem::path& log_folder = {});
 
     const std::vector<std::unique_ptr<device_batch>>& batches() const { return batches_; }
     const std::vector<committed_instance>& instances() const { return instances_; }

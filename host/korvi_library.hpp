@@ -30,7 +30,7 @@ public:
     const std::string& path() const { return library_.path(); }
     std::vector<std::string> model_names() const { return library_.model_names(); }
     void* get_device_batch(const std::string& model) const { return library_.get_device_batch(model.c_str()); }
-    void destroy_device_batch(void* batch) const { library_.destroy_device_batch(batch); }
+    void destroy_device_batch(void* handle) const { library_.destroy_device_batch(handle); }
 
 private:
     korvi::client::library library_;

@@ -68,18 +68,31 @@ bool message_log::filter(uint32_t, uint32_t severity) {
     return log.shown(severity) || (log.commit_line_ != 0 && severity >= warning_severity);
 }
 
+void message_log::print(const library_message& message) {
+    std::lock_guard guard(lock_);
+    std::ostream& out = out_ ? *out_ : std::cerr;
+    out << severity_name(message.severity) << ": [" << message.category << "] " << message.text;
+    if (message.line != 0) out << " (netlist line " << message.line << ")";
+    out << '\n';
+}
+
 void message_log::sink(uint32_t category, uint32_t severity, const char* text, const void* key) {
     message_log& log = instance();
-    std::lock_guard guard(log.lock_);
-    library_message message{severity, log.category_name(category), text ? text : "",
-                            key ? static_cast<const char*>(key) : ""};
-    if (log.shown(severity)) {
-        std::ostream& out = log.out_ ? *log.out_ : std::cerr;
-        out << severity_name(severity) << ": [" << message.category << "] " << message.text;
-        if (log.commit_line_ != 0) out << " (netlist line " << log.commit_line_ << ")";
-        out << '\n';
+    library_message message;
+    {
+        std::lock_guard guard(log.lock_);
+        message = {severity,
+                   log.category_name(category),
+                   text ? text : "",
+                   key ? static_cast<const char*>(key) : "",
+                   log.shown(severity),
+                   log.commit_line_};
+        if (log.commit_line_ != 0) {
+            if (message.shown || severity >= warning_severity) log.commit_messages_.push_back(std::move(message));
+            return;
+        }
     }
-    if (log.commit_line_ != 0 && severity >= warning_severity) log.commit_messages_.push_back(std::move(message));
+    if (message.shown) log.print(message);
 }
 
 }  // namespace korvi_host

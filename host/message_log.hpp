@@ -16,7 +16,9 @@ struct library_message {
     uint32_t severity;
     std::string category;
     std::string text;
-    std::string key;  // the message's template
+    std::string key;     // the message's template
+    bool shown = false;  // the verbosity shows it
+    int line = 0;        // the netlist line of the element being committed, 0 outside a commit
 };
 
 class message_log {
@@ -24,12 +26,16 @@ public:
     static message_log& instance();
 
     void set_verbosity(verbosity level) { level_ = level; }
+    verbosity level() const { return level_; }
     void set_stream(std::ostream& out) { out_ = &out; }
 
     // While a netlist element is committed every warning and error is asked for, whatever the
-    // verbosity, so the host can judge it; the ones shown name the element's netlist line.
+    // verbosity, and kept back, so the host can judge them before it shows them (print): a missing
+    // bit file's consequences are no news beside the missing file itself.
     void begin_commit(int line);
     std::vector<library_message> end_commit();
+    // Shows a message as the sink shows one outside a commit, with its netlist line.
+    void print(const library_message& message);
 
     static const char* severity_name(uint32_t severity);
 

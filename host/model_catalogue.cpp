@@ -10,6 +10,7 @@
 #include "korvi_client/parameter_description.hpp"
 #include "message_log.hpp"
 #include "nearest_names.hpp"
+#include "output_meanings.hpp"
 
 namespace korvi_host {
 namespace {
@@ -55,7 +56,8 @@ model_entry describe_model(const korvi_library& library, const std::string& name
         reals_id = batch.commit_instance(listed, host.scope_for(listed));
     }
 
-    model_entry entry{model, std::string(korvi::client::describe_model(model)), t.node_names, {}};
+    model_entry entry{model, std::string(korvi::client::describe_model(model)), t.node_names, {}, {}};
+    for (const std::string& output : t.output_names) entry.outputs.emplace_back(output, output_meaning(model, output));
     std::vector<parameter_reading> plain_values = batch.read_parameters(plain_id);
     std::vector<parameter_reading> real_values = batch.read_parameters(reals_id);
     for (std::size_t k = 0; k < plain_values.size(); ++k) {
@@ -100,6 +102,11 @@ void print_parameters(const model_entry& model, std::ostream& out) {
     row("parameter", "kind", "default", "meaning");
     for (const parameter_entry& p : model.parameters)
         row(p.name, p.kind, p.default_value, p.meaning.empty() ? "(no description in korvi-host)" : p.meaning);
+    if (model.outputs.empty()) return;
+    out << "\noutputs (" << model.outputs.size() << "), printed as .print INSTANCE:OUTPUT:\n";
+    for (const auto& [name, meaning] : model.outputs)
+        out << std::left << std::setw(16) << name << ' '
+            << (meaning.empty() ? "(no description in korvi-host)" : meaning) << '\n';
 }
 
 }  // namespace korvi_host

@@ -22,6 +22,7 @@ struct model_entry {
     std::string meaning;
     std::vector<std::string> terminals;
     std::vector<parameter_entry> parameters;
+    std::vector<std::pair<std::string, std::string>> outputs;  // name and meaning, in the library's order
 };
 
 // Commits throwaway instances of `model` with no parameters given and reads them back; throws

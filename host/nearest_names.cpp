@@ -25,6 +25,21 @@ std::size_t edit_distance(const std::string& a, const std::string& b) {
     return d[a.size()][b.size()];
 }
 
+// Letter case and underscores dropped: "dead_time" and "DeadTime" are both "deadtime".
+std::string squeezed(const std::string& name) {
+    std::string s;
+    for (char c : name)
+        if (c != '_') s += folded(c);
+    return s;
+}
+
+// A name that a candidate begins with, such as dead_time for dead_time_igbt, is a shortening
+// rather than a misspelling; four letters at least, so that short words match nothing by chance.
+bool shortens(const std::string& name, const std::string& candidate) {
+    std::string a = squeezed(name), b = squeezed(candidate);
+    return a.size() >= 4 && a.size() < b.size() && b.compare(0, a.size(), a) == 0;
+}
+
 }  // namespace
 
 std::vector<std::string> nearest_names(const std::string& name, const std::vector<std::string>& candidates) {
@@ -33,6 +48,7 @@ std::vector<std::string> nearest_names(const std::string& name, const std::vecto
     std::vector<std::pair<std::size_t, std::string>> near;
     for (const std::string& candidate : candidates) {
         std::size_t distance = edit_distance(name, candidate);
+        if (distance > allowed && shortens(name, candidate)) distance = allowed;
         if (distance <= allowed) near.emplace_back(distance, candidate);
     }
     std::stable_sort(near.begin(), near.end(), [](const auto& x, const auto& y) { return x.first < y.first; });

@@ -95,6 +95,11 @@ bool same_name(const std::string& a, const std::string& b);
 // Node names are case-insensitive and "gnd" is ground, written "0".
 std::string canonical_node(const std::string& name);
 
+// "X2: 'M 4' after the model psk_iq_source lacks '=': write M=4", for the words of an instance
+// line that were meant as parameters.
+std::string missing_equals_problem(const std::string& element, const std::string& model,
+                                   const std::vector<std::string>& words);
+
 // Parses a whole netlist. The first line is its title. Throws netlist_error.
 netlist parse_netlist(const std::string& text);
 

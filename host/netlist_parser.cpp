@@ -218,6 +218,12 @@ model_instance parse_instance(line_reader& r, const std::string& name) {
     for (const std::string& node : positional) element.nodes.push_back(canonical_node(node));
     std::set<std::string> seen;
     while (!r.done()) {
+        if (r.next_is_word() && !r.next_is_symbol("=", 1)) {
+            // Words up to the next name=value lack their "=", as the words before the first one would.
+            std::vector<std::string> rest;
+            while (r.next_is_word() && !r.next_is_symbol("=", 1)) rest.push_back(r.word("a parameter name"));
+            r.fail(missing_equals_problem(name, element.words.back(), rest));
+        }
         std::string key = r.word("a parameter name");
         r.symbol("=");
         if (!seen.insert(lower(key)).second) r.fail("parameter " + key + " given twice");
@@ -278,6 +284,17 @@ void parse_command(line_reader& r, const std::string& command, netlist& result) 
 }
 
 }  // namespace
+
+std::string missing_equals_problem(const std::string& element, const std::string& model,
+                                   const std::vector<std::string>& words) {
+    std::string rest, fix;
+    for (std::size_t j = 0; j < words.size(); ++j) {
+        rest += (rest.empty() ? "" : " ") + words[j];
+        fix += j % 2 == 0 ? (fix.empty() ? "" : " ") + words[j] + "=" : words[j];
+    }
+    if (words.size() % 2 != 0) fix = "each parameter as name=value";
+    return element + ": '" + rest + "' after the model " + model + " lacks '=': write " + fix;
+}
 
 long long transient_analysis::steps() const { return static_cast<long long>(step_count(tstep, tstop)); }
 

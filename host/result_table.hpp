@@ -7,6 +7,10 @@
 
 namespace korvi_host {
 
+// A header name as one CSV field: quoted, with its quotes doubled, when it holds a comma, a quote
+// or a line break (v(t1,t1n) is one column).
+std::string csv_field(const std::string& text);
+
 struct result_table {
     std::vector<std::string> header;
     std::vector<std::vector<double>> columns;  // one vector per header entry

@@ -4,6 +4,7 @@ Shared by plot_results.py (figures) and signal_report.py (report.md, report.json
 is described by its entry in plots.json: its model, its parameters as the library reads them back
 and its timing (bits_per_symbol, symbol_rate, sample_rate).
 """
+import csv
 import json
 import math
 import os
@@ -25,10 +26,14 @@ def manifest_from_command_line(argv, usage):
 
 
 def read_csv(path):
-    with open(path) as f:
-        names = f.readline().strip().split(",")
+    """korvi-host's CSV (RFC 4180): a header whose names may be quoted, v(t1,t1n) being one column,
+    then rows of numbers."""
+    with open(path, newline="") as f:
+        names = next(csv.reader(f))
     values = np.loadtxt(path, delimiter=",", skiprows=1, ndmin=2)
-    return {name: values[:, k] for k, name in enumerate(names)}
+    if values.size and values.shape[1] != len(names):
+        raise ValueError(f"{path}: {len(names)} names in the header, {values.shape[1]} values per row")
+    return {name: values[:, k] if values.size else np.empty(0) for k, name in enumerate(names)}
 
 
 # ---------------------------------------------------------------- I/Q sources: timing
@@ -62,15 +67,17 @@ def matched_filtered(source):
 def symbol_offset(source):
     """The sample, counted from a symbol's first, at which the symbol is read.
 
-    PSK and QAM: the pulse's centre, (nTaps - 1) / 2 samples of filter delay (twice that after a
-    matched filter), half a symbol further for held symbols. CPM: the sample where the phase has
-    taken the symbol's whole frequency pulse, nTaps samples on (Us - 1 more for held symbols).
+    PSK and QAM: the pulse's centre, (nTaps - 1) / 2 samples of filter delay, rounded down for an
+    even count; after a matched filter of the same length the two half-delays add up to nTaps - 1,
+    a whole sample for every count. Half a symbol further for held symbols. CPM: the sample where
+    the phase has taken the symbol's whole frequency pulse, nTaps samples on (Us - 1 more for held
+    symbols).
     """
     s = settings(source)
     hold = s["up"] - 1 if s["hold"] else 0
     if is_cpm(source):
         return s["taps"] + hold
-    delay = (s["taps"] - 1) // 2 * (2 if matched_filtered(source) else 1)
+    delay = s["taps"] - 1 if matched_filtered(source) else (s["taps"] - 1) // 2
     return delay + hold // 2
 
 

@@ -24,46 +24,77 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import signal_quality as sq  # noqa: E402
 
 
+# A Welch spectrum averages at least eight segments; below that many symbols it says nothing.
+SPECTRUM_SYMBOLS = 8
+
+
 def measure_iq(folder, source):
     data = sq.read_csv(os.path.join(folder, source["csv"]))
     s = sq.settings(source)
     rs, fs = s["symbol_rate"], s["sample_rate"]
     x = data["I"] + 1j * data["Q"]
-    f, psd = sq.welch_psd(x, fs, s["up"])
-    bandwidth, low, high = sq.occupied_bandwidth(f, psd)
-    channel = sq.channel_bandwidth(source)
-    acpr_lower, acpr_upper = sq.adjacent_channel_power_ratio(f, psd, channel)
     result = {
         "model": source["model"],
         "samples": len(x),
         "symbol_rate_hz": rs,
         "sample_rate_hz": fs,
-        "occupied_bandwidth_99_hz": bandwidth,
-        "occupied_bandwidth_99_symbol_rates": bandwidth / rs,
-        "psd_at_half_symbol_rate_db": sq.level_at(f, psd, rs / 2, rs),
-        "acpr_channel_bandwidth_hz": channel,
-        "acpr_lower_db": acpr_lower,
-        "acpr_upper_db": acpr_upper,
-        "papr_db": sq.peak_to_average_power(x),
+        "papr_db": sq.peak_to_average_power(x) if len(x) else math.nan,
+        "not_measured": {},
     }
-    ideal = sq.ideal_psd(f, source)
-    if ideal is not None:
-        result["ideal_psd_at_half_symbol_rate_db"] = 10 * math.log10(max(float(np.interp(rs / 2, f, ideal)), 1e-300))
+    skipped = result["not_measured"]
+
+    def stop_time_for(samples):
+        """The advice for a waveform of `samples` samples: whole symbols, one more than tstop / T."""
+        return f"make the .tran stop time at least {math.ceil(samples / s['up']) / rs:.6g} s"
+
+    symbols = len(x) // s["up"]
+    if symbols < SPECTRUM_SYMBOLS:
+        skipped["spectrum, 99 % bandwidth, PSD at Rs/2, ACPR"] = (
+            f"the waveform holds {len(x)} samples, {symbols} symbol{'s' if symbols != 1 else ''} of "
+            f"{s['up']}, and a spectrum needs at least {SPECTRUM_SYMBOLS} symbols: "
+            + stop_time_for(SPECTRUM_SYMBOLS * s["up"]))
+    else:
+        f, psd = sq.welch_psd(x, fs, s["up"])
+        channel = sq.channel_bandwidth(source)
+        result["acpr_channel_bandwidth_hz"] = channel
+        if sq.band_power(f, psd, -channel / 2, channel / 2) > 0:
+            bandwidth, low, high = sq.occupied_bandwidth(f, psd)
+            result["acpr_lower_db"], result["acpr_upper_db"] = sq.adjacent_channel_power_ratio(f, psd, channel)
+            result.update({"occupied_bandwidth_99_hz": bandwidth, "occupied_bandwidth_99_symbol_rates": bandwidth / rs,
+                           "psd_at_half_symbol_rate_db": sq.level_at(f, psd, rs / 2, rs)})
+            ideal = sq.ideal_psd(f, source)
+            if ideal is not None:
+                result["ideal_psd_at_half_symbol_rate_db"] = 10 * math.log10(
+                    max(float(np.interp(rs / 2, f, ideal)), 1e-300))
+            draw_spectrum(folder, source, f, psd, ideal, (low, high), channel)
+        else:
+            skipped["spectrum, 99 % bandwidth, PSD at Rs/2, ACPR"] = "the waveform holds no power in its channel"
+    first, count = sq.symbol_offset(source), len(x)
     if sq.is_cpm(source):
         worst, rms = sq.envelope_deviation(x)
         p = source["parameters"]
         result.update({
             "envelope_deviation_max": worst,
             "envelope_deviation_rms": rms,
-            "modulation_index_measured": sq.measured_modulation_index(x, source),
             "modulation_index_textbook": 2 * p["freq_deviation"] / rs,
         })
+        if len(sq.symbol_instants(count, source)) >= 2:
+            result["modulation_index_measured"] = sq.measured_modulation_index(x, source)
+        else:
+            skipped["modulation index"] = (
+                f"it needs two instants where a symbol's frequency pulse has been taken in whole, the first at "
+                f"sample {first} and one every {s['up']} samples on; the waveform holds {count}: "
+                + stop_time_for(first + s["up"] + 1))
     else:
         values = sq.symbol_values(sq.received(data["I"], data["Q"], source), source)
-        result["evm_percent"] = sq.error_vector_magnitude(values, sq.reference_constellation(source))
-        result["evm_symbols"] = len(values)
         result["evm_after_matched_filter"] = sq.matched_filtered(source)
-    draw_spectrum(folder, source, f, psd, ideal, (low, high), channel)
+        if len(values):
+            result["evm_percent"] = sq.error_vector_magnitude(values, sq.reference_constellation(source))
+            result["evm_symbols"] = len(values)
+        else:
+            skipped["EVM"] = (
+                f"no symbol centre lies inside the waveform: the filter puts the first at sample {first}, the "
+                f"waveform holds {count}: " + stop_time_for(first + 1))
     return result
 
 
@@ -100,26 +131,48 @@ def summary(values):
 def measure_pwm(folder, modulator):
     data = sq.read_csv(os.path.join(folder, modulator["csv"]))
     t = data["time"]
-    states = sq.switch_states([data[f"g{k}"] for k in range(1, 7)])
     p = modulator["parameters"]
-    frequencies = [sq.switching_frequency(t, s) for s in states]
-    amplitude, reference_frequency, _ = sq.fitted_sine(t, data["va"])
+    span = float(t[-1] - t[0]) if len(t) >= 2 else 0.0
     result = {
         "pwm_freq_hz": p["pwm_freq"],
         "dead_time_igbt_s": p["dead_time_igbt"],
-        "time_resolution_s": float(np.median(np.diff(t))),
-        "reference_frequency_hz": reference_frequency,
-        "reference_amplitude_v": amplitude,
-        "switching_frequency_hz": frequencies,
+        "time_resolution_s": float(np.median(np.diff(t))) if len(t) >= 2 else math.nan,
+        "switching_frequency_hz": [],
         "dead_time_s": {},
         "duty_cycle": {},
         "line_to_line_fundamental": {},
+        "not_measured": {},
     }
+    skipped = result["not_measured"]
+    pwm_period = 1 / p["pwm_freq"] if p["pwm_freq"] > 0 else math.inf
+    if not span >= pwm_period:
+        skipped["switching, dead times, duty cycles, line-to-line fundamental"] = (
+            f"the run of {span:.6g} s is shorter than one PWM period 1/pwm_freq = {pwm_period:.6g} s: make the "
+            f".tran stop time at least {2 * pwm_period:.6g} s")
+        return result
+    states = sq.switch_states([data[f"g{k}"] for k in range(1, 7)])
+    frequencies = [sq.switching_frequency(t, s) for s in states]
+    result["switching_frequency_hz"] = frequencies
     legs = {"a": (0, 1), "b": (2, 3), "c": (4, 5)}
     for upper, lower in legs.values():
         u, w = f"g{upper + 1}", f"g{lower + 1}"
         result["dead_time_s"][f"{u}_off_to_{w}_on"] = summary(sq.dead_times(t, states[upper], states[lower]))
         result["dead_time_s"][f"{w}_off_to_{u}_on"] = summary(sq.dead_times(t, states[lower], states[upper]))
+    if not np.any(np.isfinite(frequencies)):
+        skipped["duty cycles, line-to-line fundamental"] = "no switch turned on twice during the run"
+        return result
+    try:
+        amplitude, reference_frequency, _ = sq.fitted_sine(t, data["va"])
+    except (RuntimeError, ValueError, TypeError):
+        skipped["duty cycles, line-to-line fundamental"] = "the phase-a reference fits no sinusoid over the run"
+        return result
+    result["reference_frequency_hz"], result["reference_amplitude_v"] = reference_frequency, amplitude
+    # The fitted frequency may come out a hair above the reference's own over a run of exactly one period.
+    if not span * reference_frequency >= 0.99:
+        skipped["duty cycles, line-to-line fundamental"] = (
+            f"the run of {span:.6g} s is shorter than one reference period of {1 / reference_frequency:.6g} s: make "
+            f"the .tran stop time at least {1 / reference_frequency:.6g} s")
+        return result
 
     period = 1 / np.nanmean(frequencies)
     vdc = data["vdc"]
@@ -167,43 +220,59 @@ def draw_duty(folder, modulator, centres, duties, ideal):
     plt.close(fig)
 
 
-def markdown(report):
-    lines = ["# Signal-quality report", ""]
-    for name, r in report["iq"].items():
-        lines += [f"## {name} ({r['model']})", "", f"![spectrum]({name}_spectrum.png)", "",
-                  "| measure | value |", "|---|---|",
-                  f"| symbol rate | {r['symbol_rate_hz']:.6g} Hz |",
-                  f"| sample rate | {r['sample_rate_hz']:.6g} Hz ({r['samples']} samples) |",
-                  f"| 99 % occupied bandwidth | {r['occupied_bandwidth_99_hz']:.6g} Hz "
+def not_measured_lines(r):
+    """What a short run could not give, and why; empty when everything was measured."""
+    lines = [f"- not measured: {what}: {why}" for what, why in r["not_measured"].items()]
+    return lines + [""] if lines else []
+
+
+def iq_markdown(name, r):
+    lines = [f"## {name} ({r['model']})", ""]
+    if "occupied_bandwidth_99_hz" in r:
+        lines += [f"![spectrum]({name}_spectrum.png)", ""]
+    lines += ["| measure | value |", "|---|---|",
+              f"| symbol rate | {r['symbol_rate_hz']:.6g} Hz |",
+              f"| sample rate | {r['sample_rate_hz']:.6g} Hz ({r['samples']} samples) |"]
+    if "occupied_bandwidth_99_hz" in r:
+        lines += [f"| 99 % occupied bandwidth | {r['occupied_bandwidth_99_hz']:.6g} Hz "
                   f"({r['occupied_bandwidth_99_symbol_rates']:.4f} Rs) |",
                   f"| PSD at Rs/2 against in-band | {r['psd_at_half_symbol_rate_db']:.2f} dB"
-                  + (f" (ideal {r['ideal_psd_at_half_symbol_rate_db']:.2f} dB)" if "ideal_psd_at_half_symbol_rate_db" in r
-                     else "") + " |",
+                  + (f" (ideal {r['ideal_psd_at_half_symbol_rate_db']:.2f} dB)"
+                     if "ideal_psd_at_half_symbol_rate_db" in r else "") + " |",
                   f"| ACPR, channels of {r['acpr_channel_bandwidth_hz']:.6g} Hz at +-that | "
-                  f"lower {r['acpr_lower_db']:.1f} dB, upper {r['acpr_upper_db']:.1f} dB |",
-                  f"| peak-to-average power | {r['papr_db']:.2f} dB |"]
-        if "evm_percent" in r:
-            where = "after a textbook matched root-raised-cosine filter" if r["evm_after_matched_filter"] else \
-                "at the pulse centres"
-            lines.append(f"| EVM over {r['evm_symbols']} symbols, {where} | {r['evm_percent']:.3f} % |")
-        else:
-            lines += [f"| envelope deviation, largest and RMS | {r['envelope_deviation_max']:.3g}, "
-                      f"{r['envelope_deviation_rms']:.3g} |",
-                      f"| modulation index, measured (textbook 2 freq_deviation T) | "
-                      f"{r['modulation_index_measured']:.4f} ({r['modulation_index_textbook']:.4f}) |"]
-        lines.append("")
-    for name, r in report["pwm"].items():
-        lines += [f"## {name} (svpwm)", "", f"![duty cycles]({name}_duty.png)", "",
-                  f"Reference {r['reference_amplitude_v']:.4g} V at {r['reference_frequency_hz']:.4g} Hz; "
-                  f"pwm_freq {r['pwm_freq_hz']:.6g} Hz; dead_time_igbt {r['dead_time_igbt_s']:.4g} s; "
-                  f"times resolved to {r['time_resolution_s']:.3g} s.", "",
-                  "| switch | switching frequency |", "|---|---|"]
+                  f"lower {r['acpr_lower_db']:.1f} dB, upper {r['acpr_upper_db']:.1f} dB |"]
+    lines.append(f"| peak-to-average power | {r['papr_db']:.2f} dB |")
+    if "evm_percent" in r:
+        where = "after a textbook matched root-raised-cosine filter" if r["evm_after_matched_filter"] else \
+            "at the pulse centres"
+        lines.append(f"| EVM over {r['evm_symbols']} symbols, {where} | {r['evm_percent']:.3f} % |")
+    if "envelope_deviation_max" in r:
+        lines.append(f"| envelope deviation, largest and RMS | {r['envelope_deviation_max']:.3g}, "
+                     f"{r['envelope_deviation_rms']:.3g} |")
+    if "modulation_index_measured" in r:
+        lines.append(f"| modulation index, measured (textbook 2 freq_deviation T) | "
+                     f"{r['modulation_index_measured']:.4f} ({r['modulation_index_textbook']:.4f}) |")
+    return lines + [""] + not_measured_lines(r)
+
+
+def pwm_markdown(name, r):
+    lines = [f"## {name} (svpwm)", ""]
+    if r["duty_cycle"]:
+        lines += [f"![duty cycles]({name}_duty.png)", ""]
+    reference = (f"Reference {r['reference_amplitude_v']:.4g} V at {r['reference_frequency_hz']:.4g} Hz; "
+                 if "reference_frequency_hz" in r else "")
+    lines += [f"{reference}pwm_freq {r['pwm_freq_hz']:.6g} Hz; dead_time_igbt {r['dead_time_igbt_s']:.4g} s; "
+              f"times resolved to {r['time_resolution_s']:.3g} s.", ""]
+    if r["switching_frequency_hz"]:
+        lines += ["| switch | switching frequency |", "|---|---|"]
         lines += [f"| g{k + 1} | {f:.6g} Hz |" for k, f in enumerate(r["switching_frequency_hz"])]
         lines += ["", "| edge | dead time min / mean / max | edges |", "|---|---|---|"]
         for edge, d in r["dead_time_s"].items():
             value = f"{d['min']:.4g} / {d['mean']:.4g} / {d['max']:.4g} s" if d["count"] else "never"
             lines.append(f"| {edge.replace('_', ' ')} | {value} | {d['count']} |")
-        lines += ["", "| leg | duty min / mean / max | largest error against the ideal |", "|---|---|---|"]
+        lines.append("")
+    if r["duty_cycle"]:
+        lines += ["| leg | duty min / mean / max | largest error against the ideal |", "|---|---|---|"]
         for leg, d in r["duty_cycle"].items():
             lines.append(f"| {leg} | {d['min']:.4f} / {d['mean']:.4f} / {d['max']:.4f} | "
                          f"{d['max_error_against_ideal']:.4f} |")
@@ -213,6 +282,15 @@ def markdown(report):
             lines.append(f"| {pair} | {d['measured_amplitude_v']:.4g} V | {d['reference_amplitude_v']:.4g} V | "
                          f"{d['ratio']:.4f} | {d['phase_difference_deg']:.2f} deg | {d['reference_periods']} |")
         lines.append("")
+    return lines + not_measured_lines(r)
+
+
+def markdown(report):
+    lines = ["# Signal-quality report", ""]
+    for name, r in report["iq"].items():
+        lines += iq_markdown(name, r)
+    for name, r in report["pwm"].items():
+        lines += pwm_markdown(name, r)
     lines += ["Measures: Welch spectrum (Hann window) of I + jQ as handed off; the 99 % bandwidth leaves 0.5 % "
               "of the power out on either side; ACPR compares the channels centred at +-B with the one at 0, "
               "B = (1 + rollOff) Rs for the raised-cosine spectra, else Rs; EVM after the least-squares complex "

@@ -141,7 +141,8 @@ void run_simulation(const options& o) {
     korvi_library library(o.library.empty() ? default_library_path() : o.library);
     host_services host(nets.tran ? std::optional(nets.tran->tstop) : std::nullopt);
     elaboration devices(library, nets);
-    devices.commit_all(host);
+    fs::create_directories(out);
+    devices.commit_all(host, out);
     if (o.level != verbosity::quiet) {
         for (const run_warning& w : run_warnings(nets, devices))
             std::cerr << o.netlist << ":" << w.line << ": warning: " << w.text << "\n";
@@ -160,7 +161,6 @@ void run_simulation(const options& o) {
         }
     }
     circuit c(nets, devices, output_instances);
-    fs::create_directories(out);
     column_list columns = printed_columns(nets, c);
     std::vector<double> solution = c.initial_solution();
 

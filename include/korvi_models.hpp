@@ -253,6 +253,17 @@ struct topology_hooks {
     entry<KORVI_TOPOLOGY_COUNT_KIND7> count_kind7{server};
     entry<KORVI_TOPOLOGY_NAME_KIND7> name_kind7{server};
     entry<KORVI_TOPOLOGY_FIND_OUTPUT> find_output{server};
+    // Constant answers (KORVI_NONE or 0), served so a host may fetch the whole table.
+    entry<KORVI_TOPOLOGY_CONSTANT_25> constant_25{server};
+    entry<KORVI_TOPOLOGY_CONSTANT_26> constant_26{server};
+    entry<KORVI_TOPOLOGY_CONSTANT_27> constant_27{server};
+    entry<KORVI_TOPOLOGY_CONSTANT_28> constant_28{server};
+    entry<KORVI_TOPOLOGY_CONSTANT_29> constant_29{server};
+    entry<KORVI_TOPOLOGY_CONSTANT_30> constant_30{server};
+    entry<KORVI_TOPOLOGY_CONSTANT_31> constant_31{server};
+    entry<KORVI_TOPOLOGY_CONSTANT_32> constant_32{server};
+    entry<KORVI_TOPOLOGY_CONSTANT_33> constant_33{server};
+    entry<KORVI_TOPOLOGY_CONSTANT_34> constant_34{server};
 };
 
 struct batch_hooks {

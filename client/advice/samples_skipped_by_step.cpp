@@ -13,7 +13,8 @@ void samples_skipped_by_step(const advice_input& input, std::vector<warning>& ou
     } else if (std::optional<iq_timing> timing = iq_timing_of(input)) {
         sample_period = 1.0 / timing->sample_rate;
     }
-    if (!(sample_period > 0.0) || !(sample_period < step)) return;
+    // 125n read as text lands an ulp away from the sample period 1/(Fb*upfactor/k): equal within rounding.
+    if (!(sample_period > 0.0) || !(sample_period < step * (1.0 - 1e-9))) return;
     const std::string& name = input.analysis.step_name;
     std::string fix = at_most_text(sample_period);
     out.push_back({input.instance, name, "at most " + fix,

@@ -39,6 +39,8 @@ struct analysis_settings {
     std::string step_name = "tstep";
     // The host puts a time point at every handed sample, so no sample is stepped over.
     bool breaks_at_samples = false;
+    // The host puts time points next to every gate change of svpwm, so no dead band is stepped over.
+    bool breaks_at_gate_changes = false;
 
     // The largest interval between two time points: the maximum step when given, else the step.
     double largest_step() const { return max_step > 0.0 ? max_step : step; }

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Exports, ModelNames,
                                            spelling{"CPM_IQ_SOURCE", "cpm_iq_source"},
                                            spelling{"Psk_Iq_Source", "psk_iq_source"},
                                            spelling{"qam_IQ_source", "qam_iq_source"}),
-                         [](const auto& info) { return info.param.written + std::to_string(info.index); });
+                         [](const auto& test) { return test.param.written + std::to_string(test.index); });
 
 TEST_F(Exports, RefusesNamesThatAreNotExactlyAModel) {
     for (const char* name : {"psk_iq_source ", " svpwm", "svpwm ", "svpwm\t", "svpwmx", "svpw", "", "svpwm\n",

@@ -89,7 +89,7 @@ TEST_P(Modifiers, AnswerTheirStatusAndMessages) {
     EXPECT_EQ(tagged(host), c.messages);
 }
 
-constexpr side card = side::card;
+constexpr side on_card = side::card;
 constexpr side instance = side::instance;
 constexpr int32_t accepted = KORVI_STATUS_ACCEPTED;
 constexpr int32_t ignored = KORVI_STATUS_IGNORED;
@@ -139,22 +139,22 @@ std::vector<modifier_case> common_cases(const char* model, const char* real_name
         {model, instance, op::set_inherited, "base", {}, refused, {"4:inherited parameter type base not recognized"}},
         {model, instance, op::has_parameter, real_name, {}, 1, {}},
         {model, instance, op::has_parameter, "nothing", {}, 0, {}},
-        {model, card, op::set_real, real_name, {.real = 1}, ignored, {}},
-        {model, card, op::set_real, "nothing", {.real = 1}, refused, {}},
-        {model, card, op::set_integer, real_name, {.integer = 1}, ignored, {}},
-        {model, card, op::set_integer, "nothing", {.integer = 1}, refused, {}},
-        {model, card, op::set_text, real_name, {.text = "8"}, ignored, {}},
-        {model, card, op::set_text, "nothing", {.text = "8"}, refused, {}},
-        {model, card, op::set_bool, real_name, {.flag = true}, ignored, {}},
-        {model, card, op::set_bool, "nothing", {.flag = true}, refused, {"3:parameter nothing not recognized"}},
-        {model, card, op::set_vector_element, real_name, {.real = 1}, ignored, {}},
-        {model, card, op::set_vector_element, "nothing", {.real = 1}, refused, {}},
-        {model, card, op::set_text_vector_element, real_name, {.text = "1"}, ignored, {}},
-        {model, card, op::set_text_vector_element, "nothing", {.text = "1"}, refused, {}},
-        {model, card, op::resize_vector, real_name, {.index = 2}, ignored, {}},
-        {model, card, op::resize_vector, "nothing", {.index = 2}, refused, {"3:nothing is not a vector."}},
-        {model, card, op::set_inherited, "base", {}, refused, {"4:inherited parameter type base not recognized"}},
-        {model, card, op::has_parameter, real_name, {}, 0, {}},
+        {model, on_card, op::set_real, real_name, {.real = 1}, ignored, {}},
+        {model, on_card, op::set_real, "nothing", {.real = 1}, refused, {}},
+        {model, on_card, op::set_integer, real_name, {.integer = 1}, ignored, {}},
+        {model, on_card, op::set_integer, "nothing", {.integer = 1}, refused, {}},
+        {model, on_card, op::set_text, real_name, {.text = "8"}, ignored, {}},
+        {model, on_card, op::set_text, "nothing", {.text = "8"}, refused, {}},
+        {model, on_card, op::set_bool, real_name, {.flag = true}, ignored, {}},
+        {model, on_card, op::set_bool, "nothing", {.flag = true}, refused, {"3:parameter nothing not recognized"}},
+        {model, on_card, op::set_vector_element, real_name, {.real = 1}, ignored, {}},
+        {model, on_card, op::set_vector_element, "nothing", {.real = 1}, refused, {}},
+        {model, on_card, op::set_text_vector_element, real_name, {.text = "1"}, ignored, {}},
+        {model, on_card, op::set_text_vector_element, "nothing", {.text = "1"}, refused, {}},
+        {model, on_card, op::resize_vector, real_name, {.index = 2}, ignored, {}},
+        {model, on_card, op::resize_vector, "nothing", {.index = 2}, refused, {"3:nothing is not a vector."}},
+        {model, on_card, op::set_inherited, "base", {}, refused, {"4:inherited parameter type base not recognized"}},
+        {model, on_card, op::has_parameter, real_name, {}, 0, {}},
         // A null name or text is refused without a message.
         {model, instance, op::set_real, no_name, {.real = 1}, refused, {}},
         {model, instance, op::set_integer, no_name, {.integer = 1}, refused, {}},
@@ -165,8 +165,8 @@ std::vector<modifier_case> common_cases(const char* model, const char* real_name
         {model, instance, op::set_text_vector_element, no_name, {.text = "1"}, refused, {}},
         {model, instance, op::resize_vector, no_name, {.index = 2}, refused, {}},
         {model, instance, op::has_parameter, no_name, {}, 0, {}},
-        {model, card, op::set_bool, no_name, {.flag = true}, refused, {}},
-        {model, card, op::resize_vector, no_name, {.index = 2}, refused, {}},
+        {model, on_card, op::set_bool, no_name, {.flag = true}, refused, {}},
+        {model, on_card, op::resize_vector, no_name, {.index = 2}, refused, {}},
     };
 }
 
@@ -208,10 +208,10 @@ std::vector<modifier_case> iq_cases(const char* model) {
          {"3:parameter bitfile is not a vector."}},
         {model, instance, op::has_parameter, "noisevec", {}, 1, {}},
         {model, instance, op::has_parameter, "BitFile", {}, 1, {}},
-        {model, card, op::set_text, "bitfile", {.text = "F"}, ignored, {}},
-        {model, card, op::set_real, "bitfile", {.real = 1}, ignored, {}},
-        {model, card, op::set_vector_element, "noisevec", {.real = 1}, ignored, {}},
-        {model, card, op::resize_vector, "noisevec", {.index = 3}, ignored, {}},
+        {model, on_card, op::set_text, "bitfile", {.text = "F"}, ignored, {}},
+        {model, on_card, op::set_real, "bitfile", {.real = 1}, ignored, {}},
+        {model, on_card, op::set_vector_element, "noisevec", {.real = 1}, ignored, {}},
+        {model, on_card, op::resize_vector, "noisevec", {.index = 3}, ignored, {}},
         {model,
          instance,
          op::set_real,
@@ -226,7 +226,7 @@ std::vector<modifier_case> iq_cases(const char* model) {
 
 std::string case_name(const ::testing::TestParamInfo<modifier_case>& info) {
     const modifier_case& c = info.param;
-    return std::string(c.model) + "_" + (c.where == card ? "card_" : "instance_") +
+    return std::string(c.model) + "_" + (c.where == on_card ? "card_" : "instance_") +
            operation_names[static_cast<int>(c.operation)] + "_" + std::to_string(info.index);
 }
 

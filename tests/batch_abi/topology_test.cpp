@@ -14,11 +14,6 @@ namespace {
 
 const std::string null_text = "<null>";
 
-template <class F>
-F topology_entry(uint32_t entry) {
-    return library_hooks().at<F>(KORVI_HOOK_TOPOLOGY, entry);
-}
-
 std::string text(const char* answer) { return answer ? answer : null_text; }
 
 // A begin/end pair of a stamp: null or the values in the range.
@@ -70,42 +65,43 @@ struct topology_answers {
 
 topology_answers read_topology(void* t) {
     topology_answers a;
-    for (uint32_t kind = 0; kind < 8; ++kind) a.header.push_back(library_hooks().header_count(t, kind));
-    std::vector<uint32_t> count_entries{1, 2, 3, 4, 5, 6, 7, 20, 22};
-    for (uint32_t e = KORVI_TOPOLOGY_CONSTANT_FIRST; e <= KORVI_TOPOLOGY_CONSTANT_LAST; ++e) count_entries.push_back(e);
-    for (uint32_t e : count_entries) a.counts.push_back(topology_entry<korvi_topology_count_fn>(e)(t));
+    const hook_table& c = library_hooks();
+    for (uint32_t kind = 0; kind < 8; ++kind) a.header.push_back(c.header_count(t, kind));
+    const korvi_topology_count_fn count_entries[] = {
+        c.num_unknowns, c.num_sources, c.num_nodes,   c.num_equations, c.count_kind3, c.count_kind4, c.num_parameters,
+        c.num_outputs,  c.count_kind7, c.constant_25, c.constant_26,   c.constant_27, c.constant_28, c.constant_29,
+        c.constant_30,  c.constant_31, c.constant_32, c.constant_33,   c.constant_34};
+    for (korvi_topology_count_fn count : count_entries) a.counts.push_back(count(t));
     const uint32_t unknowns = a.counts[0], sources = a.counts[1], nodes = a.counts[2], parameters = a.counts[6],
                    outputs = a.counts[7];
     for (uint32_t k = 0; k < unknowns; ++k)
         for (uint32_t j = 0; j < 2; ++j) a.codes.push_back(library_hooks().unknown_code(t, k, j));
 
-    const auto names = [&](uint32_t entry, uint32_t count) {
+    const auto names = [&](korvi_topology_name_fn name_of, uint32_t count) {
         std::vector<std::string> list;
-        for (uint32_t i = 0; i < count; ++i) list.push_back(text(topology_entry<korvi_topology_name_fn>(entry)(t, i)));
+        for (uint32_t i = 0; i < count; ++i) list.push_back(text(name_of(t, i)));
         a.names.push_back(list);
     };
-    names(KORVI_TOPOLOGY_UNKNOWN_NAME, unknowns);
-    names(KORVI_TOPOLOGY_SOURCE_NAME, sources);
+    names(c.unknown_name, unknowns);
+    names(c.source_name, sources);
     for (uint32_t j = 0; j < 2; ++j) {
         std::vector<std::string> list;
         for (uint32_t k = 0; k < unknowns; ++k) list.push_back(text(library_hooks().equation_name(t, k, j)));
         a.names.push_back(list);
     }
-    names(KORVI_TOPOLOGY_TOLERANCE_NAME, unknowns);
-    names(KORVI_TOPOLOGY_NODE_NAME, nodes);
-    for (uint32_t entry : {KORVI_TOPOLOGY_NAME_KIND3, KORVI_TOPOLOGY_NAME_KIND4, KORVI_TOPOLOGY_NAME_KIND7})
-        names(entry, 1);
-    names(KORVI_TOPOLOGY_PARAMETER_NAME, parameters);
-    names(KORVI_TOPOLOGY_OUTPUT_NAME, outputs);
+    names(c.tolerance_name, unknowns);
+    names(c.node_name, nodes);
+    for (korvi_topology_name_fn empty_kind : {c.name_kind3.function, c.name_kind4.function, c.name_kind7.function})
+        names(empty_kind, 1);
+    names(c.parameter_name, parameters);
+    names(c.output_name, outputs);
 
-    const auto find = [&](uint32_t entry, const std::vector<std::string>& wanted) {
-        for (const auto& name : wanted)
-            a.found.push_back(topology_entry<korvi_topology_find_fn>(entry)(t, name.c_str()));
-        for (const char* miss : {"", "no such name"})
-            a.found.push_back(topology_entry<korvi_topology_find_fn>(entry)(t, miss));
+    const auto find = [&](korvi_topology_find_fn find_in, const std::vector<std::string>& wanted) {
+        for (const auto& name : wanted) a.found.push_back(find_in(t, name.c_str()));
+        for (const char* miss : {"", "no such name"}) a.found.push_back(find_in(t, miss));
     };
-    find(KORVI_TOPOLOGY_FIND_UNKNOWN, a.names[0]);
-    find(KORVI_TOPOLOGY_FIND_OUTPUT, a.names.back());
+    find(c.find_unknown, a.names[0]);
+    find(c.find_output, a.names.back());
 
     for (uint32_t k = 0; k < unknowns; ++k) {
         const uint32_t* pair = library_hooks().unknown_terminals(t, k);
@@ -264,7 +260,7 @@ TEST_P(IqTopology, HasTwoTerminalsAndEmptyStamps) {
 INSTANTIATE_TEST_SUITE_P(Sources, IqTopology,
                          ::testing::Values(iq_model{"cpm_iq_source", 24}, iq_model{"psk_iq_source", 25},
                                            iq_model{"qam_iq_source", 24}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace korvi_test

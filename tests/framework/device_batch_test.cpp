@@ -114,7 +114,7 @@ TEST_F(BatchTest, ConstantAnswers) {
     EXPECT_NE(c.get_topology(batch.batch, 0), c.get_topology(batch.batch, 1));
     EXPECT_STREQ(c.model_type_name(batch.batch), "probe");
     const korvi_batch_count_fn reserved[] = {c.reserved_a, c.reserved_b, c.reserved_c};
-    for (korvi_batch_count_fn entry : reserved) EXPECT_EQ(entry(batch.batch), 0u);
+    for (korvi_batch_count_fn reserved_entry : reserved) EXPECT_EQ(reserved_entry(batch.batch), 0u);
     EXPECT_EQ(c.clear_output_requests(batch.batch), 1u);
 }
 
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Exceptions, CommitFailure,
                                                         "memory allocation failed"},
                                            failure_case{"RuntimeError", setup_outcome::throw_runtime_error, "boom"},
                                            failure_case{"Int", setup_outcome::throw_int, "unknown error"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BatchTest, RejectedModelCardTakesNoIndex) {
     probe_model::model_outcome = setup_outcome::reject;

@@ -1,6 +1,8 @@
 // korvi-host refuses bad netlists with the line at fault and a non-zero exit, without crashing.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "host_run.hpp"
 
 namespace korvi_host_test {
@@ -39,6 +41,15 @@ const bad_netlist cases[] = {
     {"refused_values", "X1 a 0 qam_iq_source M=6 d=0 fc=0\nR1 a 0 1k\n.tran 1u 10u\n",
      "M is not an integer power of 2 (M = 6; valid: an even power of 2, from 4 to 1073741824); Choice of d is invalid "
      "(d = 0; valid: above 0)"},
+    {"refused_m", "X1 a 0 psk_iq_source M=1 fc=0\nR1 a 0 1k\n.tran 1u 10u\n",
+     "Choice of M is invalid (M = 1; valid: an integer power of 2, from 2 to 1073741824)"},
+    {"refused_upfactor", "X1 a 0 psk_iq_source upfactor=7.5 fc=0\nR1 a 0 1k\n.tran 1u 10u\n",
+     "(upfactor = 7.5; valid: an integer, at least 1)"},
+    {"refused_filter", "X1 a 0 cpm_iq_source filtChoice=9 fc=0\nR1 a 0 1k\n.tran 1u 10u\n",
+     "(filtChoice = 9; valid: an integer, from 1 to 5, frequency pulse: 1 raised-cosine spectrum, 2 "
+     "root-raised-cosine, 3 cosine, 4 rectangular, 5 Gaussian)"},
+    {"refused_deviation", "X1 a 0 cpm_iq_source freq_deviation=-5 fc=0\nR1 a 0 1k\n.tran 1u 10u\n",
+     "Invalid choice of frequecy deviation (freq_deviation = -5; valid: at least 0)"},
     {"misspelt_output",
      "Xsv a 0 a 0 a 0 a 0 b 0 b 0 b 0 b 0 b 0 b 0 a 0 svpwm\nR1 a 0 1k\nR2 b 0 1k\n.op\n.print Xsv:sector_ot\n",
      "has no output sector_ot (did you mean sector_out?)"},
@@ -47,11 +58,23 @@ const bad_netlist cases[] = {
     {"missing_node", "X1 a psk_iq_source\nR1 a 0 1k\n.op\n",
      "missing_node.cir:2: error: X1: model psk_iq_source has 2 terminals (n1 n2), 1 nodes given"},
     {"missing_bit_file", "R1 a 0 1k\nX1 a 0 psk_iq_source bitfile=\"no_such_bits.txt\" fc=0\n.tran 1u 10u\n",
-     "missing_bit_file.cir:3: error: X1: Bitfile(no_such_bits.txt) not found."},
+     "missing_bit_file.cir:3: error: X1: Bitfile(no_such_bits.txt) not found. (searched /"},
     {"invalid_value", "X1 a 0 psk_iq_source M=6 fc=0\nR1 a 0 1k\n.tran 1u 10u\n", "invalid_value.cir:2: error:"},
     {"unknown_output",
      "Xsv a 0 a 0 a 0 a 0 b 0 b 0 b 0 b 0 b 0 b 0 a 0 svpwm\nR1 a 0 1k\nR2 b 0 1k\n.op\n.print Xsv:nothing\n",
-     "unknown_output.cir:6: error: Xsv (svpwm) has no output nothing"},
+     "unknown_output.cir:6: error: Xsv (svpwm) has no output nothing; its 18 outputs: T1_OUT time_out delay_out "
+     "t1_internq t3_internq t5_internq alpha_out beta_out sector_out t_a_out t_b_out t_0_out mag_out angle_out tz_out "
+     "t2_internq t4_internq t6_internq\n"},
+    {"spice_switch", "R1 a 0 1k\nS1 a 0 b 0 swm\n.op\n",
+     "spice_switch.cir:3: error: S1: korvi-host simulates R, V and the library's models; run this netlist in ngspice "
+     "(README)"},
+    {"spice_inductor", "R1 a 0 1k\nLa a 0 10m\n.op\n", "error: La: korvi-host simulates R, V and the library's"},
+    {"later_missing_equals",
+     "R1 a 0 1k\nXsv a 0 a 0 a 0 a 0 b 0 b 0 b 0 b 0 b 0 b 0 a 0 svpwm pwm_freq=2k dead_time_igbt 2u\n.op\n",
+     "later_missing_equals.cir:3: error: Xsv: 'dead_time_igbt 2u' after the model svpwm lacks '=': write "
+     "dead_time_igbt=2u"},
+    {"dead_time_spelling", "R1 a 0 1k\nXsv a 0 a 0 a 0 a 0 b 0 b 0 b 0 b 0 b 0 b 0 a 0 svpwm deadtime=2u\n.op\n",
+     "error: Xsv: model svpwm has no parameter deadtime (did you mean dead_time_igbt?)"},
     {"parse_error", "R1 a 0 1k\nV1 a 0 sin(0 1)\n", "parse_error.cir:3: error: V1: sin takes"},
     {"too_many_steps", "R1 a 0 1k\n.tran 1e-300 1\n", "too_many_steps.cir:3: error: .tran needs 1e+300 steps"},
     {"beyond_double", "R1 a 0 1e308k\n.op\n",
@@ -66,6 +89,30 @@ TEST(BadInput, FailsWithTheLineAtFault) {
         EXPECT_NE(run.output.find(c.says), std::string::npos) << c.name << ":\n" << run.output;
         EXPECT_FALSE(std::filesystem::exists(run.out_dir / "tran.csv")) << c.name;
     }
+}
+
+// A missing bit file is the whole story: the empty bit list and the stop time that follow from it
+// are not shown. A file without the leading # is named.
+TEST(BadInput, BitFileProblemsNameTheFile) {
+    host_run missing = run_korvi_host(
+        "missing_bits", "title\nX1 a 0 psk_iq_source bitfile=\"nope.txt\" fc=0\nR1 a 0 1k\n.tran 1u 10u\n");
+    EXPECT_EQ(missing.status, 1);
+    std::string searched = (missing.out_dir.parent_path() / "nope.txt").string();
+    EXPECT_NE(missing.output.find("Bitfile(nope.txt) not found. (searched " + searched + ")"), std::string::npos)
+        << missing.output;
+    EXPECT_EQ(missing.output.find("bitlist"), std::string::npos) << missing.output;
+    EXPECT_EQ(missing.output.find("shorter than"), std::string::npos) << missing.output;
+
+    std::filesystem::path folder = test_folder("unmarked_bits");
+    std::ofstream(folder / "bits.txt") << "0110\n";
+    std::ofstream(folder / "net.cir") << "t\nX1 a 0 psk_iq_source bitfile=\"bits.txt\" fc=0\nR1 a 0 1k\n.tran 1u 10u\n";
+    host_run unmarked = run_korvi_host_from(folder, "net.cir");
+    EXPECT_EQ(unmarked.status, 1);
+    EXPECT_NE(unmarked.output.find("net.cir:2: error: X1: The first character of the bitlist has to be #, and the bit "
+                                   "file " +
+                                   (folder / "bits.txt").string() + " does not begin with #"),
+              std::string::npos)
+        << unmarked.output;
 }
 
 TEST(BadInput, QuietStillNamesTheError) {

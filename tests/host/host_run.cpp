@@ -43,9 +43,20 @@ csv_columns host_run::csv(const std::string& file) const {
     if (!in) throw std::runtime_error("korvi-host wrote no " + file + "; it said:\n" + output);
     std::string line;
     std::getline(in, line);
-    std::vector<std::string> names;
-    std::stringstream header(line);
-    for (std::string name; std::getline(header, name, ',');) names.push_back(name);
+    // RFC 4180 header: a quoted name may hold commas, its quotes doubled.
+    std::vector<std::string> names(1);
+    bool quoted_field = false;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        char c = line[k];
+        if (quoted_field && c == '"' && k + 1 < line.size() && line[k + 1] == '"')
+            names.back() += line[++k];
+        else if (c == '"')
+            quoted_field = !quoted_field;
+        else if (c == ',' && !quoted_field)
+            names.emplace_back();
+        else
+            names.back() += c;
+    }
     csv_columns columns;
     while (std::getline(in, line)) {
         std::stringstream row(line);

@@ -77,5 +77,36 @@ TEST(IqSourcesEndToEnd, CpmKeepsAUnitEnvelope) {
     for (double v : tran.at("v(c)")) EXPECT_LE(std::fabs(v), 1.0 + 1e-12);
 }
 
+// The seeded source draws rand() modulo M from a linear congruential generator: for M = 2 the
+// symbol is one state bit, which repeats every 2^17 draws (2^(16+k) for M = 2^k).
+TEST(IqSourcesEndToEnd, SeededSymbolsRepeatWithTheGeneratorsPeriod) {
+    struct {
+        int m;
+        double period;
+    } cases[] = {{2, 131072}, {4, 262144}};
+    for (const auto& c : cases) {
+        double bits_per_symbol = std::log2(c.m);
+        double stop = (c.period + 20) * bits_per_symbol / 1e6;  // a few symbols past one period at 1 Mbit/s
+        host_run run = run_korvi_host("generator_period_" + std::to_string(c.m),
+                                      "period\nXq q 0 psk_iq_source M=" + std::to_string(c.m) +
+                                          " Fb=1meg seed=5 upChoice=0 upfactor=1 filtChoice=1 nTaps=1 fc=0\n"
+                                          "Rq q 0 50\n.tran " +
+                                          std::to_string(stop / 10) + " " + std::to_string(stop) + "\n",
+                                      {"--quiet"});
+        ASSERT_EQ(run.status, 0) << run.output;
+        csv_columns iq = run.csv("Xq_iq.csv");
+        std::size_t period = static_cast<std::size_t>(c.period);
+        ASSERT_GT(iq["I"].size(), period + 16);
+        bool repeats = true, repeats_at_half = true;
+        for (std::size_t k = 0; k < 16; ++k) {
+            repeats = repeats && iq["I"][k] == iq["I"][period + k] && iq["Q"][k] == iq["Q"][period + k];
+            repeats_at_half =
+                repeats_at_half && iq["I"][k] == iq["I"][period / 2 + k] && iq["Q"][k] == iq["Q"][period / 2 + k];
+        }
+        EXPECT_TRUE(repeats) << "M = " << c.m;
+        EXPECT_FALSE(repeats_at_half) << "M = " << c.m;
+    }
+}
+
 }  // namespace
 }  // namespace korvi_host_test

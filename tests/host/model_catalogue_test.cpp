@@ -31,7 +31,10 @@ TEST(ModelCatalogue, ListsKindsDefaultsAndMeaningsOfEveryParameter) {
         {"cpm_iq_source", "\nfreq_deviation   real   307200      "},
         {"cpm_iq_source", "\nfiltChoice       real   1           frequency pulse"},
         {"svpwm", "terminals (22): vap vam vbp vbm vcp vcm vdcp vdcm t1 t1n"},
-        {"svpwm", "\ndead_time_igbt   real   0.001       "},
+        {"svpwm", "\ndead_time_igbt   real   0.001       dead band"},
+        {"svpwm", "\noutputs (18), printed as .print INSTANCE:OUTPUT:\nT1_OUT           always 0\n"},
+        {"svpwm", "\nsector_out       sector of the reference vector, 1 to 6"},
+        {"svpwm", "\nt6_internq       switching threshold of switch 6"},
         {"qam_iq_source", "levels on each axis (levels -3 -1 1 3 for M=16, d=2) [V]; valid: above 0\n"},
         {"cpm_iq_source", "\nupfactor         real   10          samples per symbol; valid: an integer, at least 1\n"},
     };

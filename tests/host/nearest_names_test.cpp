@@ -10,6 +10,7 @@ TEST(NearestNames, SuggestTheClosestOnly) {
     const std::vector<std::string> parameters = {"M",       "Fb", "upChoice", "upfactor", "nTaps",
                                                  "rollOff", "fc", "V0",       "V"};
     const std::vector<std::string> models = {"cpm_iq_source", "psk_iq_source", "qam_iq_source", "svpwm"};
+    const std::vector<std::string> svpwm = {"vout_mag", "pwm_freq", "dead_time_igbt"};
     struct suggestion {
         const char* name;
         const std::vector<std::string>* among;
@@ -23,6 +24,12 @@ TEST(NearestNames, SuggestTheClosestOnly) {
         {"V1", &parameters, {"V0", "V"}},        // ties are all given
         {"qam_iq_sorce", &models, {"qam_iq_source"}},
         {"fsk_iq_source", &models, {"psk_iq_source"}},
+        {"dead_time", &svpwm, {"dead_time_igbt"}},  // shortened, beyond three edits
+        {"deadtime", &svpwm, {"dead_time_igbt"}},
+        {"DeadTime", &svpwm, {"dead_time_igbt"}},
+        {"deadtime_igbt", &svpwm, {"dead_time_igbt"}},
+        {"dead", &svpwm, {"dead_time_igbt"}},
+        {"pwm", &svpwm, {}},  // too short to stand for pwm_freq
     };
     for (const suggestion& c : cases) EXPECT_EQ(nearest_names(c.name, *c.among), c.expected) << c.name;
     EXPECT_EQ(did_you_mean("V1", parameters), " (did you mean V0 or V?)");

@@ -45,7 +45,25 @@ TEST(RunWarnings, NameTheLineAndTheValueThatMendsIt) {
          "Xsv a 0 a 0 a 0 bus 0 g1 0 g2 0 g3 0 g4 0 g5 0 g6 0 car 0 svpwm pwm_freq=1k dead_time_igbt=1u\n"
          ".tran 10u 5m\n",
          "carrier_range.cir:5: warning: Xsv: the carrier (vtrp - vtrm) spans 0 to 10 V over the first 3 PWM periods"},
-        {"carrier_at_half_rate", "X1 a 0 psk_iq_source Fb=20k upfactor=8 fc=500k\nR1 a 0 1k\n.tran 1u 100u\n", ""},
+        {"carrier_at_half_rate", "X1 a 0 psk_iq_source Fb=20k upfactor=8 nTaps=105 fc=500k\nR1 a 0 1k\n.tran 1u 100u\n",
+         ""},
+        // 125n parses an ulp above the 125 ns sample period of 1.6 Mbit/s, 10 samples per QPSK symbol.
+        {"step_equals_sample_period",
+         "X1 a 0 psk_iq_source Fb=1.6meg upfactor=10 filtChoice=3 fc=0\nR1 a 0 1k\n.tran 125n 10u\n", ""},
+        // The library's traps, from the advice component: SPICE's milli, the default raised cosine's
+        // interference, a negative gate level.
+        {"milli_bit_rate", "X1 a 0 psk_iq_source Fb=2M filtChoice=3 fc=0\nR1 a 0 1k\n.tran 1u 10u\n",
+         "milli_bit_rate.cir:2: warning: X1: Fb = 0.002 bit/s is below 1 bit/s; SPICE reads the suffix M as milli: for "
+         "2e+06 bit/s write Fb=2MEG"},
+        {"default_pulse", "X1 a 0 psk_iq_source Fb=20k fc=0\nR1 a 0 1k\n.tran 1u 1m\n",
+         "default_pulse.cir:2: warning: X1: the raised-cosine pulse of nTaps=31 taps (3.1 symbols) leaves an error "
+         "vector magnitude of 4.54 % at the symbol centres without any noise; nTaps=131 brings it below 0.1 %"},
+        {"negative_gate_level",
+         "Va a 0 dc 0.5\nVdc bus 0 dc 1\nVc car 0 saw(0 1 1k)\n"
+         "Xsv a 0 a 0 a 0 bus 0 g1 0 g2 0 g3 0 g4 0 g5 0 g6 0 car 0 svpwm vout_mag=-15 dead_time_igbt=40u\n"
+         "R1 g1 0 1k\nR2 g2 0 1k\nR3 g3 0 1k\nR4 g4 0 1k\nR5 g5 0 1k\nR6 g6 0 1k\n.tran 10u 100u\n",
+         "negative_gate_level.cir:5: warning: Xsv: vout_mag = -15 V is negative, so every gate that is on is driven to "
+         "-15 V and reads as off; write vout_mag=15"},
     };
     for (const warned& c : cases) {
         host_run run = run_korvi_host(c.name, std::string("title\n") + c.body);

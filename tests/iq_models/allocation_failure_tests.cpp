@@ -2,6 +2,7 @@
 // holds little memory beyond the waveform it hands over.
 #include "iq_models/allocation_limit.hpp"
 #include "iq_models/model_harness.hpp"
+#include "support/in_process_hooks.hpp"
 
 namespace korvi_test {
 namespace {
@@ -63,32 +64,26 @@ TEST(iq_allocation, a_commit_holds_little_beyond_the_vectors_it_hands_over) {
 namespace korvi_test {
 namespace {
 
-template <class F>
-F entry(uint32_t kind, uint32_t index) {
-    return reinterpret_cast<F>(korvi::hook_server(kind, index));
-}
-
 // Operations the host drives between commits refuse when memory runs out; nothing is thrown
 // through their C entries (a throw there would end the host's process).
 TEST(iq_allocation, operations_that_run_out_of_memory_refuse) {
     model_under_test<korvi::psk_iq_source> model;
     void* batch = static_cast<korvi::device_batch_base*>(&model.batch);
     const uint32_t card = 0;
-    void* modifier = entry<korvi_batch_by_model_fn>(2, KORVI_BATCH_NEW_INSTANCE)(batch, &card);
+    const hook_table& c = in_process_hooks();
+    void* modifier = c.new_instance(batch, &card);
     ASSERT_NE(modifier, nullptr);
     const std::string long_text(100000, '1');
     {
         const allocation_limit limit(4096);
-        EXPECT_EQ(entry<korvi_modifier_resize_vector_fn>(3, KORVI_MODIFIER_RESIZE_VECTOR)(modifier, "noisevec", 100000),
-                  -1);
-        EXPECT_EQ(entry<korvi_modifier_set_text_fn>(3, KORVI_MODIFIER_SET_TEXT)(modifier, "bitlist", long_text.c_str()),
-                  -1);
-        entry<korvi_modifier_set_name_fn>(3, KORVI_MODIFIER_SET_NAME)(modifier, long_text.c_str());
+        EXPECT_EQ(c.resize_vector(modifier, "noisevec", 100000), -1);
+        EXPECT_EQ(c.set_text(modifier, "bitlist", long_text.c_str()), -1);
+        c.set_name(modifier, long_text.c_str());
     }
     // The modifier is still usable and the batch takes the instance once memory is there.
-    EXPECT_EQ(entry<korvi_modifier_resize_vector_fn>(3, KORVI_MODIFIER_RESIZE_VECTOR)(modifier, "noisevec", 3), 1);
-    EXPECT_EQ(entry<korvi_modifier_set_real_fn>(3, KORVI_MODIFIER_SET_REAL)(modifier, "seed", 1.0), 1);
-    EXPECT_NE(entry<korvi_modifier_count_fn>(3, KORVI_MODIFIER_COMMIT_INSTANCE)(modifier), KORVI_NONE);
+    EXPECT_EQ(c.resize_vector(modifier, "noisevec", 3), 1);
+    EXPECT_EQ(c.set_real(modifier, "seed", 1.0), 1);
+    EXPECT_NE(c.commit_instance(modifier), KORVI_NONE);
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ const std::vector<std::string> full_hand_off{
     "text fundname", "real tone",  "bind 0",     "bind 1",       "commit"};
 
 TYPED_TEST(iq_hand_off, passes_tables_and_parameters_in_order_and_unchanged) {
-    auto& model = this->model;
-    model.host.stop_time = 20e-6;
+    auto& harness = this->model;
+    harness.host.stop_time = 20e-6;
     const settings given{{"seed", 3.0},
                          {"fc", 2.4e9},
                          {"td", 1e-9},
@@ -37,14 +37,14 @@ TYPED_TEST(iq_hand_off, passes_tables_and_parameters_in_order_and_unchanged) {
                          {"noisevec", std::vector<double>{1, 2, 3}},
                          {"fundname", std::string("lo1")},
                          {"tone", 7.0}};
-    ASSERT_NE(model.commit(given, "src1"), KORVI_NONE);
+    ASSERT_NE(harness.commit(given, "src1"), KORVI_NONE);
 
-    EXPECT_EQ(model.host.source_calls, full_hand_off);  // "VA" never reaches the host
-    const host_instance& source = model.source();
+    EXPECT_EQ(harness.host.source_calls, full_hand_off);  // "VA" never reaches the host
+    const host_instance& source = harness.source();
     EXPECT_EQ(source.instance_name, "iq_signaling");
     EXPECT_EQ(source.model_name, "vsiq_source");
-    EXPECT_EQ(source.parent, model.host.parent);
-    EXPECT_EQ(model.host.wrong_contexts, 0);
+    EXPECT_EQ(source.parent, harness.host.parent);
+    EXPECT_EQ(harness.host.wrong_contexts, 0);
     EXPECT_EQ(source.terminals, (std::vector<uint32_t>{0, 1}));
     EXPECT_TRUE(source.committed);
 
@@ -52,24 +52,24 @@ TYPED_TEST(iq_hand_off, passes_tables_and_parameters_in_order_and_unchanged) {
                                               {"ALPHA", 0.25}, {"THETA", -0.75}, {"noisefile", 4.0}, {"tone", 7.0}};
     for (const auto& [name, value] : reals) EXPECT_EQ(source.find(name)->real, value) << name;
     EXPECT_EQ(source.find("fundname")->text, "lo1");
-    EXPECT_EQ(model.table("noisevec"), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(harness.table("noisevec"), (std::vector<double>{1, 2, 3}));
 
-    const std::vector<double>& times = model.table("times");
+    const std::vector<double>& times = harness.table("times");
     ASSERT_GT(times.size(), 1u);
-    EXPECT_EQ(model.table("I_t").size(), times.size());
-    EXPECT_EQ(model.table("Q_t").size(), times.size());
+    EXPECT_EQ(harness.table("I_t").size(), times.size());
+    EXPECT_EQ(harness.table("Q_t").size(), times.size());
     const double period = times[1];
     for (size_t n = 0; n < times.size(); ++n) ASSERT_EQ(times[n], static_cast<double>(n) * period) << n;
 }
 
 // The defaults: the not-given marker passes as it is, an empty noise table is not sent.
 TYPED_TEST(iq_hand_off, defaults_pass_the_not_given_marker_and_skip_an_empty_noise_table) {
-    auto& model = this->model;
-    ASSERT_NE(model.commit({}), KORVI_NONE);
+    auto& harness = this->model;
+    ASSERT_NE(harness.commit({}), KORVI_NONE);
     std::vector<std::string> expected = full_hand_off;
     std::erase(expected, "vector noisevec");
-    EXPECT_EQ(model.host.source_calls, expected);
-    const host_instance& source = model.source();
+    EXPECT_EQ(harness.host.source_calls, expected);
+    const host_instance& source = harness.source();
     for (const char* name : {"V", "noisefile", "tone"}) EXPECT_EQ(source.find(name)->real, not_given) << name;
     EXPECT_EQ(source.find("fc")->real, 1e9);
     EXPECT_EQ(source.find("fundname")->text, "");
@@ -78,22 +78,22 @@ TYPED_TEST(iq_hand_off, defaults_pass_the_not_given_marker_and_skip_an_empty_noi
 // Nothing is called on a null handle. The setters and the commit report at severity 4 under
 // "models", straight to the host: no filter, no instance prefix, the text as its own key.
 TYPED_TEST(iq_hand_off, a_null_handle_gets_no_calls_and_the_host_gets_ten_messages) {
-    auto& model = this->model;
-    model.host.null_handles = true;
-    model.host.filter = [](uint32_t, uint32_t) { return false; };
-    ASSERT_NE(model.commit({{"noisevec", std::vector<double>{1}}}, "src1"), KORVI_NONE);
-    EXPECT_EQ(model.host.source_calls, std::vector<std::string>{"create"});
-    EXPECT_EQ(model.host.calls_without_instance, 0);
-    EXPECT_EQ(model.host.commits_without_instance, 0);
+    auto& harness = this->model;
+    harness.host.null_handles = true;
+    harness.host.filter = [](uint32_t, uint32_t) { return false; };
+    ASSERT_NE(harness.commit({{"noisevec", std::vector<double>{1}}}, "src1"), KORVI_NONE);
+    EXPECT_EQ(harness.host.source_calls, std::vector<std::string>{"create"});
+    EXPECT_EQ(harness.host.calls_without_instance, 0);
+    EXPECT_EQ(harness.host.commits_without_instance, 0);
 
     std::map<uint32_t, std::string> category_names;
-    for (size_t n = 0; n < model.host.category_registrations.size(); ++n)
-        category_names[model.host.next_category - model.host.category_registrations.size() + n] =
-            model.host.category_registrations[n].first;
+    for (size_t n = 0; n < harness.host.category_registrations.size(); ++n)
+        category_names[harness.host.next_category - harness.host.category_registrations.size() + n] =
+            harness.host.category_registrations[n].first;
     std::vector<std::string> expected(9, "Trying to set parameter on non-existing instance");
     expected.push_back("Trying to commit modifications on non-existing instance");
-    EXPECT_EQ(model.host.texts(), expected);
-    for (const recorded_message& m : model.host.messages) {
+    EXPECT_EQ(harness.host.texts(), expected);
+    for (const recorded_message& m : harness.host.messages) {
         EXPECT_EQ(m.severity, 4u);
         EXPECT_EQ(category_names[m.category], "models");
         EXPECT_EQ(m.key_text, m.text);

@@ -19,7 +19,7 @@ using settings = std::vector<setting>;
 
 class batch_driver {
 public:
-    batch_driver(const hook_table& hooks, void* batch) : c(hooks), batch(batch) {}
+    batch_driver(const hook_table& hooks, void* handle) : c(hooks), batch(handle) {}
 
     uint32_t add_model() { return c.commit_model(c.new_model(batch)); }
 

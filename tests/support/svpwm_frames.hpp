@@ -131,9 +131,9 @@ struct svpwm_single_point : single_point_arrays {
 // points_of[m][p]: member m at point p; every member has the same number of points.
 class svpwm_multi_point {
 public:
-    svpwm_multi_point(const std::vector<std::vector<svpwm_member>>& points_of, uint32_t points)
+    svpwm_multi_point(const std::vector<std::vector<svpwm_member>>& points_of, uint32_t point_count)
         : members(static_cast<uint32_t>(points_of.size())),
-          points(points),
+          points(point_count),
           solution_values(svpwm_block * members * points, std::numeric_limits<double>::quiet_NaN()),
           source_values(2 * members * points),
           indices(svpwm_index_records(members)) {

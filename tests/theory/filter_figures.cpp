@@ -1,4 +1,4 @@
-// Prints the figures of README's "Choosing filter settings": symbol-centre EVM of the spectra
+// Prints the figures of docs/filters.md: symbol-centre EVM of the spectra
 // designs, their stopbands, the modulation index each CPM pulse gives, and what large designs cost.
 #include <chrono>
 #include <cstdio>

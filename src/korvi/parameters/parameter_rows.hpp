@@ -43,7 +43,8 @@ struct parameter_key {
 template <class R>
 struct parameter_row {
     constexpr parameter_row() = default;
-    constexpr parameter_row(const char* name, parameter_member<R> member) : name(name), key(name), member(member) {}
+    constexpr parameter_row(const char* row_name, parameter_member<R> row_member)
+        : name(row_name), key(row_name), member(row_member) {}
 
     const char* name = nullptr;
     parameter_key key;

@@ -40,6 +40,11 @@ class RaisedCosineSpectra(unittest.TestCase):
         self.assertTrue(r["evm_after_matched_filter"])
         self.assertLess(r["evm_percent"], 0.5)
 
+    def test_matched_filter_centre_for_an_even_tap_count(self):
+        # Two filters of 96 taps delay by 95 samples together; reading at 94 gave 17 % EVM.
+        r = iq_report(QPSK.format(up_choice=1, up=8, filt=2, taps=96))
+        self.assertLess(r["evm_percent"], 0.5)
+
 
 class HeldSymbols(unittest.TestCase):
     def test_held_qpsk_has_the_spectrum_of_its_hold(self):
@@ -126,6 +131,42 @@ class SpaceVectorModulator(unittest.TestCase):
         r = pwm_report("tri")
         for edge in r["dead_time_s"].values():
             self.assertAlmostEqual(edge["mean"], 5e-6, delta=1e-6)
+
+
+# svpwm with fixed references over 200 us, less than one 500 us PWM period.
+SHORT_PWM = ("short pwm\nVa va 0 dc 0.5\nVb vb 0 dc 0\nVc vc 0 dc -0.5\nVbus bus 0 dc 2\nVcar car 0 tri(0 1 2k)\n"
+             "Xsv va 0 vb 0 vc 0 bus 0 t1 0 t2 0 t3 0 t4 0 t5 0 t6 0 car 0 svpwm vout_mag=12 pwm_freq=2k "
+             "dead_time_igbt=5u\n" + "".join(f"R{k} t{k} 0 1k\n" for k in range(1, 7)) + ".tran 1u 200u\n")
+
+
+class ShortRuns(unittest.TestCase):
+    """A valid netlist whose run is too short for some measures: the report says which and why."""
+
+    def test_what_cannot_be_measured_is_named(self):
+        cases = [  # netlist, section, instance, the measures left out
+            ("psk\nXs s 0 psk_iq_source M=4 Fb=20k seed=7 fc=0\nRs s 0 50\n.tran 1u 50u\n", "iq", "Xs",
+             ("spectrum, 99 % bandwidth, PSD at Rs/2, ACPR", "EVM")),
+            ("cpm\nXs s 0 cpm_iq_source M=2 Fb=20k seed=7 fc=0\nRs s 0 50\n.tran 1u 10u\n", "iq", "Xs",
+             ("spectrum, 99 % bandwidth, PSD at Rs/2, ACPR", "modulation index")),
+            (SHORT_PWM, "pwm", "Xsv", ("switching, dead times, duty cycles, line-to-line fundamental",)),
+        ]
+        for netlist, section, name, left_out in cases:
+            with self.subTest(netlist=netlist.split("\n")[0]):
+                out = korvi_run.run(netlist, "--report", "--plot")
+                r = korvi_run.read_json(out, "report.json")[section][name]
+                self.assertEqual(tuple(r["not_measured"]), left_out)
+                self.assertTrue(all("stop time at least" in why for why in r["not_measured"].values()))
+                with open(os.path.join(out, "report.md")) as f:
+                    self.assertIn("- not measured: ", f.read())
+
+    def test_the_advised_stop_time_gives_the_measure(self):
+        out = korvi_run.run("psk\nXs s 0 psk_iq_source M=4 Fb=20k seed=7 fc=0\nRs s 0 50\n.tran 1u 50u\n", "--report")
+        why = korvi_run.read_json(out, "report.json")["iq"]["Xs"]["not_measured"]["EVM"]
+        stop = why.rsplit("at least ", 1)[1].split(" s")[0]
+        out = korvi_run.run(f"psk\nXs s 0 psk_iq_source M=4 Fb=20k seed=7 fc=0\nRs s 0 50\n.tran 1u {stop}\n", "--report")
+        r = korvi_run.read_json(out, "report.json")["iq"]["Xs"]
+        self.assertIn("evm_percent", r)
+        self.assertNotIn("EVM", r["not_measured"])
 
 
 if __name__ == "__main__":
