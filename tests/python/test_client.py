@@ -21,8 +21,8 @@ def test_parameters_carry_unit_meaning_and_range():
 
 @pytest.mark.filterwarnings("ignore::korvi_models.LibraryWarning")
 @pytest.mark.parametrize("call, expected", [
-    (lambda: km.iq_waveform("psk_iq_source", M=4, seed=1), ["iq: without .tran", "for 100 symbols"]),
-    (lambda: km.iq_waveform("psk_iq_source", M=4, seed=1, symbols=8), []),
+    (lambda: km.iq_waveform("psk_iq_source", M=4, seed=1, nTaps=131), ["iq: without .tran", "for 100 symbols"]),
+    (lambda: km.iq_waveform("psk_iq_source", M=4, seed=1, nTaps=131, symbols=8), []),
     (lambda: km.svpwm_gates(0, 0, 0, 2, 0.5), ["dead_time_igbt = 0.001 s is not below the PWM period",
                                                "make dead_time_igbt less than 0.001 s"]),
     (lambda: km.svpwm_gates(0, 0, 0, 2, 0.5, dead_time_igbt=1e-6), []),
