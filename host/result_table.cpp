@@ -1,8 +1,8 @@
 #include "result_table.hpp"
 
 #include <charconv>
-#include <fstream>
-#include <stdexcept>
+
+#include "output_file.hpp"
 
 namespace korvi_host {
 
@@ -13,20 +13,21 @@ void result_table::add_row(const std::vector<double>& row) {
 }
 
 void result_table::write_csv(const std::filesystem::path& file) const {
-    std::ofstream out(file);
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-    for (std::size_t c = 0; c < header.size(); ++c) out << (c ? "," : "") << header[c];
-    out << '\n';
+    output_file out(file);
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        if (c) out.write(",");
+        out.write(header[c]);
+    }
+    out.write("\n");
     char text[32];
     for (std::size_t r = 0; r < rows(); ++r) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            auto end = std::to_chars(text, text + sizeof text, columns[c][r]).ptr;
-            if (c) out << ',';
-            out.write(text, end - text);
+            char* end = std::to_chars(text, text + sizeof text - 1, columns[c][r]).ptr;
+            *end++ = c + 1 == columns.size() ? '\n' : ',';
+            out.write({text, static_cast<std::size_t>(end - text)});
         }
-        out << '\n';
     }
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    out.commit();
 }
 
 }  // namespace korvi_host

@@ -1,12 +1,14 @@
 #include "sigmf_recording.hpp"
 
+#include <algorithm>
 #include <bit>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 
 #include "iq_timing.hpp"
+#include "output_file.hpp"
 #include "parameter_json.hpp"
+#include "result_file_names.hpp"
+#include "utf8_text.hpp"
 
 namespace korvi_host {
 namespace {
@@ -16,15 +18,18 @@ static_assert(std::endian::native == std::endian::little, "cf64_le is written as
 void write_data(const vsiq_source& source, const std::filesystem::path& file) {
     const std::vector<double>& i = source.samples("I_t");
     const std::vector<double>& q = source.samples("Q_t");
-    std::vector<double> interleaved(2 * i.size());
-    for (std::size_t k = 0; k < i.size(); ++k) {
-        interleaved[2 * k] = i[k];
-        interleaved[2 * k + 1] = q[k];
+    // Interleaved a block at a time: no second copy of the waveform.
+    output_file out(file);
+    double block[2 * 4096];
+    for (std::size_t start = 0; start < i.size(); start += 4096) {
+        std::size_t count = std::min<std::size_t>(4096, i.size() - start);
+        for (std::size_t k = 0; k < count; ++k) {
+            block[2 * k] = i[start + k];
+            block[2 * k + 1] = q[start + k];
+        }
+        out.write({reinterpret_cast<const char*>(block), 2 * count * sizeof(double)});
     }
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(interleaved.data()),
-              static_cast<std::streamsize>(interleaved.size() * sizeof(double)));
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    out.commit();
 }
 
 nlohmann::json metadata(const committed_instance& owner, const vsiq_source& source, const std::string& netlist_name) {
@@ -53,12 +58,10 @@ std::vector<std::string> write_sigmf_recordings(const committed_instance& source
     std::vector<std::string> names;
     const auto& created = source.scope->created;
     for (std::size_t k = 0; k < created.size(); ++k) {
-        std::string base = source.element->name;
+        std::string base = file_stem(source.element->name);
         if (created.size() > 1) base.append("_").append(std::to_string(k + 1));
         write_data(*created[k], out_dir / (base + ".sigmf-data"));
-        std::ofstream meta(out_dir / (base + ".sigmf-meta"));
-        meta << metadata(source, *created[k], netlist_name).dump(2) << '\n';
-        if (!meta) throw std::runtime_error("cannot write " + (out_dir / (base + ".sigmf-meta")).string());
+        write_whole_file(out_dir / (base + ".sigmf-meta"), json_text(metadata(source, *created[k], netlist_name)));
         names.push_back(base);
     }
     return names;

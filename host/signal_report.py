@@ -13,6 +13,7 @@ import math
 import os
 import sys
 import warnings
+from urllib.parse import quote
 
 import matplotlib
 
@@ -86,7 +87,7 @@ def draw_spectrum(folder, source, f, psd, ideal, edges, channel):
     axis.legend(loc="upper right")
     axis.grid(True)
     fig.tight_layout()
-    fig.savefig(os.path.join(folder, f'{source["name"]}_spectrum.png'), dpi=110)
+    sq.save_figure(fig, os.path.join(folder, f'{source["stem"]}_spectrum.png'))
     plt.close(fig)
 
 
@@ -163,14 +164,15 @@ def draw_duty(folder, modulator, centres, duties, ideal):
     axis.legend(loc="upper right", ncol=2, fontsize="small")
     axis.grid(True)
     fig.tight_layout()
-    fig.savefig(os.path.join(folder, f'{modulator["name"]}_duty.png'), dpi=110)
+    sq.save_figure(fig, os.path.join(folder, f'{modulator["stem"]}_duty.png'))
     plt.close(fig)
 
 
-def markdown(report):
+def markdown(report, stems):
+    """stems: the file-name stem of each instance name; a link holds it %-encoded."""
     lines = ["# Signal-quality report", ""]
     for name, r in report["iq"].items():
-        lines += [f"## {name} ({r['model']})", "", f"![spectrum]({name}_spectrum.png)", "",
+        lines += [f"## {name} ({r['model']})", "", f"![spectrum]({quote(stems[name])}_spectrum.png)", "",
                   "| measure | value |", "|---|---|",
                   f"| symbol rate | {r['symbol_rate_hz']:.6g} Hz |",
                   f"| sample rate | {r['sample_rate_hz']:.6g} Hz ({r['samples']} samples) |",
@@ -193,7 +195,7 @@ def markdown(report):
                       f"{r['modulation_index_measured']:.4f} ({r['modulation_index_textbook']:.4f}) |"]
         lines.append("")
     for name, r in report["pwm"].items():
-        lines += [f"## {name} (svpwm)", "", f"![duty cycles]({name}_duty.png)", "",
+        lines += [f"## {name} (svpwm)", "", f"![duty cycles]({quote(stems[name])}_duty.png)", "",
                   f"Reference {r['reference_amplitude_v']:.4g} V at {r['reference_frequency_hz']:.4g} Hz; "
                   f"pwm_freq {r['pwm_freq_hz']:.6g} Hz; dead_time_igbt {r['dead_time_igbt_s']:.4g} s; "
                   f"times resolved to {r['time_resolution_s']:.3g} s.", "",
@@ -241,10 +243,10 @@ def main(argv):
     warnings.simplefilter("ignore")
     report = {"iq": {s["name"]: measure_iq(folder, s) for s in manifest["iq"]},
               "pwm": {m["name"]: measure_pwm(folder, m) for m in manifest["pwm"]}}
-    with open(os.path.join(folder, "report.json"), "w") as f:
-        json.dump(finite_or_null(report), f, indent=2, allow_nan=False)
-    with open(os.path.join(folder, "report.md"), "w") as f:
-        f.write(markdown(report))
+    text = json.dumps(finite_or_null(report), indent=2, allow_nan=False)
+    sq.write_replacing(os.path.join(folder, "report.json"), lambda f: f.write(text), "w")
+    stems = {s["name"]: s["stem"] for s in manifest["iq"] + manifest["pwm"]}
+    sq.write_replacing(os.path.join(folder, "report.md"), lambda f: f.write(markdown(report, stems)), "w")
     return 0
 
 
