@@ -8,7 +8,8 @@ set_target_properties(korvi_models PROPERTIES VERSION ${PROJECT_VERSION} SOVERSI
 install(TARGETS korvi_models EXPORT korvi_models_targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/korvi_models.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/korvi_models.h ${PROJECT_SOURCE_DIR}/include/korvi_models.hpp
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 set(korvi_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/korvi_models)
 install(EXPORT korvi_models_targets NAMESPACE korvi:: FILE korvi_models_targets.cmake DESTINATION ${korvi_cmake_dir})

@@ -4,33 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include "korvi_models.h"
 #include "support/fake_host.hpp"
 #include "support/hook_table.hpp"
 
 namespace korvi_fuzz {
 
-// The kit's typed hook table, and the topology and stamp entries the targets read.
+// The kit's typed hook table, over the library's export.
 struct host_calls : korvi_test::hook_table {
     host_calls() : hook_table(&get_library_hook_server) {}
-
-    template <class F>
-    F topology(uint32_t index) const {
-        return at<F>(KORVI_HOOK_TOPOLOGY, index);
-    }
-    template <class F>
-    F stamp(uint32_t index) const {
-        return at<F>(KORVI_HOOK_STAMP, index);
-    }
-
-    korvi_topology_count_fn num_unknowns = topology<korvi_topology_count_fn>(KORVI_TOPOLOGY_NUM_UNKNOWNS);
-    korvi_topology_count_fn num_sources = topology<korvi_topology_count_fn>(KORVI_TOPOLOGY_NUM_SOURCES);
-    korvi_topology_count_fn num_nodes = topology<korvi_topology_count_fn>(KORVI_TOPOLOGY_NUM_NODES);
-    korvi_topology_count_fn num_parameters = topology<korvi_topology_count_fn>(KORVI_TOPOLOGY_NUM_PARAMETERS);
-    korvi_topology_count_fn num_outputs = topology<korvi_topology_count_fn>(KORVI_TOPOLOGY_NUM_OUTPUTS);
-    korvi_topology_name_fn parameter_name = topology<korvi_topology_name_fn>(KORVI_TOPOLOGY_PARAMETER_NAME);
-    korvi_topology_stamp_at_fn stamp_at = topology<korvi_topology_stamp_at_fn>(KORVI_TOPOLOGY_STAMP_AT);
-    korvi_stamp_count_fn num_entries = stamp<korvi_stamp_count_fn>(KORVI_STAMP_NUM_ENTRIES);
 };
 
 inline const host_calls& calls() {

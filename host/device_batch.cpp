@@ -10,10 +10,6 @@
 namespace korvi_host {
 namespace {
 
-// The library warns about a bit file it cannot open and goes on with the bit list; the host
-// treats it as the netlist error it is.
-const char* const missing_bit_file = "Bitfile($1) not found.";
-
 // The parameter each of the I/Q sources' validation messages is about, so the host can show the
 // value that was refused next to the library's text.
 const std::pair<const char*, const char*> refused_parameters[] = {
@@ -134,7 +130,8 @@ void device_batch::set_parameter(void* modifier, const model_instance& instance,
 uint32_t device_batch::commit_instance(const model_instance& instance, element_scope& scope) {
     commit_messages messages(instance.line);
     // The parent handle scopes what the library creates and binds during this commit.
-    library_.batch.set_host_callback(batch_, KORVI_CB_PARENT_HANDLE, static_cast<host_handle*>(&scope));
+    korvi::client::install_callback<KORVI_CB_PARENT_HANDLE>(library_.batch.set_host_callback, batch_,
+                                                            static_cast<host_handle*>(&scope));
     void* modifier = library_.batch.new_instance(batch_, &model_card_);
     library_.modifier.set_name(modifier, instance.name.c_str());
     for (const instance_parameter& p : instance.parameters) set_parameter(modifier, instance, p);
@@ -142,7 +139,9 @@ uint32_t device_batch::commit_instance(const model_instance& instance, element_s
     std::string problem;
     std::string prefix = instance.name + " - ";  // the library names the instance it is setting up
     for (const library_message& message : messages.take()) {
-        bool fatal = message.severity >= 4 || message.key == missing_bit_file;
+        // The library warns about a bit file it cannot open and goes on with the bit list; the host
+        // treats it as the netlist error it is.
+        bool fatal = message.severity >= 4 || message.key == korvi::client::message_key::bit_file_not_found;
         if (!fatal) continue;
         std::string text = message.text.starts_with(prefix) ? message.text.substr(prefix.size()) : message.text;
         problem += (problem.empty() ? "" : "; ") + text + refused_value(message, instance);
@@ -217,7 +216,7 @@ std::vector<parameter_reading> device_batch::read_parameters(uint32_t id) const 
     std::vector<parameter_reading> readings;
     for (std::size_t k = 0; k < parameter_kinds_.size(); ++k) {
         const std::string& name = topology_.parameter_names[k];
-        parameter_reading p{name, parameter_kinds_[k], 0.0, {}, {}};
+        parameter_reading p{name, parameter_kinds_[k], 0.0, {}, {}, false};
         void* reader = library_.batch.read_instance(batch_, &id);
         if (!reader) return {};
         const char* text = nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host_services.hpp"
+#include "korvi_client/advice.hpp"
 #include "korvi_library.hpp"
 #include "model_topology.hpp"
 #include "netlist.hpp"
@@ -13,14 +14,7 @@
 namespace korvi_host {
 
 // One parameter of a committed instance as the library's reader gives it back.
-struct parameter_reading {
-    enum class kind { real, text, vector };
-    std::string name;
-    kind type = kind::real;
-    double real = 0.0;
-    std::string text;
-    std::vector<double> elements;
-};
+using parameter_reading = korvi::client::parameter_value;
 
 class device_batch {
 public:

@@ -12,22 +12,21 @@ host_handle* as_handle(void* pointer) { return static_cast<host_handle*>(pointer
 }  // namespace
 
 void host_services::install(const korvi_library& library, void* batch) {
-    auto set = [&](uint32_t index, void* value) { library.batch.set_host_callback(batch, index, value); };
-    auto function = [](auto f) { return reinterpret_cast<void*>(f); };
-    set(KORVI_CB_HOST_CONTEXT, this);
-    set(KORVI_CB_PARENT_HANDLE, static_cast<host_handle*>(&root_));
-    set(KORVI_CB_CREATE_INSTANCE, function(&create_instance));
-    set(KORVI_CB_SET_REAL, function(&set_real));
-    set(KORVI_CB_SET_TEXT, function(&set_text));
-    set(KORVI_CB_SET_REAL_VECTOR, function(&set_real_vector));
-    set(KORVI_CB_BIND_TERMINAL, function(&bind_terminal));
-    set(KORVI_CB_BIND_SOURCE, function(&bind_source));
-    set(KORVI_CB_COMMIT_INSTANCE, function(&commit_instance));
-    set(KORVI_CB_REGISTER_CATEGORY, function(&message_log::register_category));
-    set(KORVI_CB_MESSAGE_FILTER, function(&message_log::filter));
-    set(KORVI_CB_MESSAGE_SINK, function(&message_log::sink));
-    set(KORVI_CB_QUERY, function(&query));
-    set(KORVI_CB_TRANSIENT_STOP_TIME, function(&transient_stop_time));
+    korvi::client::batch_callbacks callbacks{library.batch.set_host_callback, batch};
+    callbacks.install<KORVI_CB_HOST_CONTEXT>(this);
+    callbacks.install<KORVI_CB_PARENT_HANDLE>(static_cast<host_handle*>(&root_));
+    callbacks.install<KORVI_CB_CREATE_INSTANCE>(&create_instance);
+    callbacks.install<KORVI_CB_SET_REAL>(&set_real);
+    callbacks.install<KORVI_CB_SET_TEXT>(&set_text);
+    callbacks.install<KORVI_CB_SET_REAL_VECTOR>(&set_real_vector);
+    callbacks.install<KORVI_CB_BIND_TERMINAL>(&bind_terminal);
+    callbacks.install<KORVI_CB_BIND_SOURCE>(&bind_source);
+    callbacks.install<KORVI_CB_COMMIT_INSTANCE>(&commit_instance);
+    callbacks.install<KORVI_CB_REGISTER_CATEGORY>(&message_log::register_category);
+    callbacks.install<KORVI_CB_MESSAGE_FILTER>(&message_log::filter);
+    callbacks.install<KORVI_CB_MESSAGE_SINK>(&message_log::sink);
+    callbacks.install<KORVI_CB_QUERY>(&query);
+    callbacks.install<KORVI_CB_TRANSIENT_STOP_TIME>(&transient_stop_time);
 }
 
 element_scope& host_services::scope_for(const model_instance& instance) {

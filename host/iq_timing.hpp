@@ -3,14 +3,11 @@
 #pragma once
 
 #include "elaboration.hpp"
+#include "korvi_client/advice.hpp"
 
 namespace korvi_host {
 
-struct iq_timing {
-    double bits_per_symbol = 1.0;
-    double symbol_rate = 1.0;
-    double sample_rate = 1.0;
-};
+using iq_timing = korvi::client::iq_timing;
 
 iq_timing timing_of(const committed_instance& source);
 

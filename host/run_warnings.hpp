@@ -1,5 +1,5 @@
 // Netlists that run but would not show what their author meant: each warning names the netlist
-// line and the value that would mend it. These are the host's judgements, not the library's.
+// line and the value that would mend it. These are the hosts' judgements, not the library's.
 #pragma once
 
 #include <string>
@@ -15,9 +15,8 @@ struct run_warning {
     std::string text;
 };
 
-// Looks at the committed instances against the netlist's analyses: a carrier the transient step
-// aliases, waveform samples the step skips, a dead time that keeps the lower switches off, and
-// I/Q sources without a transient to size their bit stream.
+// The advice component's warnings (korvi_client/advice.hpp) for every committed instance, against
+// the netlist's transient, each tied to the instance's netlist line.
 std::vector<run_warning> run_warnings(const netlist& nets, const elaboration& devices);
 
 }  // namespace korvi_host

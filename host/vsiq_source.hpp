@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "korvi_models.hpp"
+
 namespace korvi_host {
 
 struct vsiq_source {
@@ -28,6 +30,8 @@ struct vsiq_source {
     // Empty when the source can be played, else what is wrong with it.
     std::string problem() const;
     double value(double t) const;
+    // The handed tables and fc, td, V0, V as the client layer plays them; valid while this lives.
+    korvi::client::vsiq_waveform waveform() const;
 };
 
 }  // namespace korvi_host

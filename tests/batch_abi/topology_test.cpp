@@ -65,16 +65,14 @@ struct topology_answers {
 
 topology_answers read_topology(void* t) {
     topology_answers a;
-    for (uint32_t kind = 0; kind < 8; ++kind)
-        a.header.push_back(topology_entry<korvi_topology_header_count_fn>(KORVI_TOPOLOGY_HEADER_COUNT)(t, kind));
+    for (uint32_t kind = 0; kind < 8; ++kind) a.header.push_back(library_hooks().header_count(t, kind));
     std::vector<uint32_t> count_entries{1, 2, 3, 4, 5, 6, 7, 20, 22};
     for (uint32_t e = KORVI_TOPOLOGY_CONSTANT_FIRST; e <= KORVI_TOPOLOGY_CONSTANT_LAST; ++e) count_entries.push_back(e);
     for (uint32_t e : count_entries) a.counts.push_back(topology_entry<korvi_topology_count_fn>(e)(t));
     const uint32_t unknowns = a.counts[0], sources = a.counts[1], nodes = a.counts[2], parameters = a.counts[6],
                    outputs = a.counts[7];
     for (uint32_t k = 0; k < unknowns; ++k)
-        for (uint32_t j = 0; j < 2; ++j)
-            a.codes.push_back(topology_entry<korvi_topology_unknown_code_fn>(KORVI_TOPOLOGY_UNKNOWN_CODE)(t, k, j));
+        for (uint32_t j = 0; j < 2; ++j) a.codes.push_back(library_hooks().unknown_code(t, k, j));
 
     const auto names = [&](uint32_t entry, uint32_t count) {
         std::vector<std::string> list;
@@ -85,9 +83,7 @@ topology_answers read_topology(void* t) {
     names(KORVI_TOPOLOGY_SOURCE_NAME, sources);
     for (uint32_t j = 0; j < 2; ++j) {
         std::vector<std::string> list;
-        for (uint32_t k = 0; k < unknowns; ++k)
-            list.push_back(
-                text(topology_entry<korvi_topology_equation_name_fn>(KORVI_TOPOLOGY_EQUATION_NAME)(t, k, j)));
+        for (uint32_t k = 0; k < unknowns; ++k) list.push_back(text(library_hooks().equation_name(t, k, j)));
         a.names.push_back(list);
     }
     names(KORVI_TOPOLOGY_TOLERANCE_NAME, unknowns);
@@ -107,11 +103,10 @@ topology_answers read_topology(void* t) {
     find(KORVI_TOPOLOGY_FIND_OUTPUT, a.names.back());
 
     for (uint32_t k = 0; k < unknowns; ++k) {
-        const uint32_t* pair =
-            topology_entry<korvi_topology_unknown_terminals_fn>(KORVI_TOPOLOGY_UNKNOWN_TERMINALS)(t, k);
+        const uint32_t* pair = library_hooks().unknown_terminals(t, k);
         a.terminals.push_back(pair ? std::to_string(pair[0]) + "," + std::to_string(pair[1]) : null_text);
     }
-    const auto stamp_at = topology_entry<korvi_topology_stamp_at_fn>(KORVI_TOPOLOGY_STAMP_AT);
+    const auto stamp_at = library_hooks().stamp_at;
     for (uint32_t k = 0; k < 8; ++k) a.stamps.push_back(read_stamp(stamp_at(t, k)));
     a.stamp_8_null = stamp_at(t, 8) == nullptr;
     return a;
@@ -124,7 +119,7 @@ topology_answers read_both_variants(void* batch) {
     EXPECT_NE(variant[0], nullptr);
     EXPECT_NE(variant[0], variant[1]);
     EXPECT_EQ(c.get_topology(batch, 2), nullptr);
-    const auto stamp_at = topology_entry<korvi_topology_stamp_at_fn>(KORVI_TOPOLOGY_STAMP_AT);
+    const auto stamp_at = library_hooks().stamp_at;
     std::set<void*> stamps;
     for (void* t : variant)
         for (uint32_t k = 0; k < 8; ++k) stamps.insert(stamp_at(t, k));
@@ -208,17 +203,17 @@ TEST(SvpwmTopology, FindsByExactName) {
     library_batch svpwm("svpwm");
     ASSERT_NE(svpwm.handle, nullptr);
     void* t = library_hooks().get_topology(svpwm.handle, 1);
-    const auto find_unknown = topology_entry<korvi_topology_find_fn>(KORVI_TOPOLOGY_FIND_UNKNOWN);
-    const auto find_output = topology_entry<korvi_topology_find_fn>(KORVI_TOPOLOGY_FIND_OUTPUT);
+    const auto find_unknown = library_hooks().find_unknown;
+    const auto find_output = library_hooks().find_output;
     EXPECT_EQ(find_unknown(t, "b6"), 5u);
     EXPECT_EQ(find_unknown(t, "b7"), 6u);
     EXPECT_EQ(find_unknown(t, "B1"), 6u);
     EXPECT_EQ(find_output(t, "sector_out"), 8u);
     EXPECT_EQ(find_output(t, "SECTOR_OUT"), KORVI_NONE);
     EXPECT_EQ(find_output(t, "t1_out"), KORVI_NONE);
-    const auto stamp_3 = topology_entry<korvi_topology_stamp_at_fn>(KORVI_TOPOLOGY_STAMP_AT)(t, 3);
-    const auto columns_begin = library_hooks().at<korvi_stamp_range_fn>(KORVI_HOOK_STAMP, KORVI_STAMP_COLUMNS_BEGIN);
-    const auto columns_end = library_hooks().at<korvi_stamp_range_fn>(KORVI_HOOK_STAMP, KORVI_STAMP_COLUMNS_END);
+    const auto stamp_3 = library_hooks().stamp_at(t, 3);
+    const korvi_stamp_range_fn columns_begin = library_hooks().columns_begin;
+    const korvi_stamp_range_fn columns_end = library_hooks().columns_end;
     EXPECT_EQ(columns_end(stamp_3) - columns_begin(stamp_3), 72);
 }
 
@@ -245,9 +240,7 @@ TEST_P(IqTopology, HasTwoTerminalsAndEmptyStamps) {
     EXPECT_EQ(a.names[9][0], "M");
     // find_unknown answers 1 for every name; find_output finds nothing.
     EXPECT_EQ(a.found, (std::vector<uint32_t>{1, 1, KORVI_NONE, KORVI_NONE}));
-    EXPECT_EQ(topology_entry<korvi_topology_unknown_terminals_fn>(KORVI_TOPOLOGY_UNKNOWN_TERMINALS)(
-                  library_hooks().get_topology(iq.handle, 0), 0),
-              nullptr);
+    EXPECT_EQ(library_hooks().unknown_terminals(library_hooks().get_topology(iq.handle, 0), 0), nullptr);
 
     const uint32_t widths[8] = {1, 1, 0, 2, 0, 2, 0, 0};
     for (uint32_t k = 0; k < 8; ++k) {

@@ -113,8 +113,8 @@ TEST_F(BatchTest, ConstantAnswers) {
     EXPECT_NE(c.get_topology(batch.batch, 0), nullptr);
     EXPECT_NE(c.get_topology(batch.batch, 0), c.get_topology(batch.batch, 1));
     EXPECT_STREQ(c.model_type_name(batch.batch), "probe");
-    for (uint32_t reserved : {KORVI_BATCH_RESERVED_A, KORVI_BATCH_RESERVED_B, KORVI_BATCH_RESERVED_C})
-        EXPECT_EQ(c.batch<korvi_batch_count_fn>(reserved)(batch.batch), 0u) << reserved;
+    const korvi_batch_count_fn reserved[] = {c.reserved_a, c.reserved_b, c.reserved_c};
+    for (korvi_batch_count_fn entry : reserved) EXPECT_EQ(entry(batch.batch), 0u);
     EXPECT_EQ(c.clear_output_requests(batch.batch), 1u);
 }
 
@@ -237,7 +237,7 @@ TEST_F(BatchTest, RejectedInstanceKeepsItsIdUnset) {
 
 TEST_F(BatchTest, ModifyPathsKeepPlacesAndReportExisting) {
     const hook_table& c = in_process_hooks();
-    const auto is_existing = c.modifier<korvi_modifier_is_modifying_existing_fn>(KORVI_MODIFIER_IS_MODIFYING_EXISTING);
+    const korvi_modifier_is_modifying_existing_fn is_existing = c.is_modifying_existing;
     add({2.0, 2.0});
     batch.break_down();
 

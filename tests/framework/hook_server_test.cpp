@@ -13,6 +13,7 @@
 #include "korvi/parameters/parameter_reader.hpp"
 #include "korvi_models.h"
 #include "models/svpwm/svpwm_model.hpp"
+#include "support/hook_table.hpp"
 
 namespace korvi_test {
 namespace {
@@ -165,8 +166,7 @@ TEST(HookServers, ReaderEntriesReachTheirOperations) {
 TEST(HookServers, SetHostCallbackAnswersThePreviousParentHandle) {
     probe_batch batch;
     void* object = static_cast<korvi::device_batch_base*>(&batch);
-    const auto set = reinterpret_cast<korvi_batch_set_host_callback_fn>(
-        hook_server(KORVI_HOOK_BATCH, KORVI_BATCH_SET_HOST_CALLBACK));
+    const auto set = korvi::client::fetch_hook<KORVI_HOOK_BATCH, KORVI_BATCH_SET_HOST_CALLBACK>(&hook_server);
     void* first = reinterpret_cast<void*>(0x1234);
     EXPECT_EQ(set(object, KORVI_CB_PARENT_HANDLE, first), nullptr);
     EXPECT_EQ(set(object, KORVI_CB_PARENT_HANDLE, reinterpret_cast<void*>(0x5678)), first);
@@ -178,31 +178,26 @@ TEST(HookServers, BatchEntriesHandOutObjectsThroughTheHeaderTypes) {
     probe_batch batch;
     korvi::device_batch_base& base = batch;
     void* object = &base;
-    const auto entry = [](uint32_t index) { return hook_server(KORVI_HOOK_BATCH, index); };
-    EXPECT_EQ(reinterpret_cast<korvi_batch_get_topology_fn>(entry(KORVI_BATCH_GET_TOPOLOGY))(object, 0),
-              base.get_topology(0));
-    void* modifier = reinterpret_cast<korvi_batch_new_model_fn>(entry(KORVI_BATCH_NEW_MODEL))(object);
+    const hook_table c(&hook_server);
+    EXPECT_EQ(c.get_topology(object, 0), base.get_topology(0));
+    void* modifier = c.new_model(object);
     EXPECT_EQ(modifier, base.new_model());
-    const uint32_t model = reinterpret_cast<korvi_modifier_count_fn>(
-        hook_server(KORVI_HOOK_MODIFIER, KORVI_MODIFIER_COMMIT_MODEL))(modifier);
-    for (const uint32_t index : {KORVI_BATCH_NEW_INSTANCE, KORVI_BATCH_MODIFY_MODEL, KORVI_BATCH_READ_MODEL})
-        EXPECT_NE(reinterpret_cast<korvi_batch_by_model_fn>(entry(index))(object, &model), nullptr) << index;
+    const uint32_t model = c.commit_model(modifier);
+    const korvi_batch_by_model_fn by_model[] = {c.new_instance, c.modify_model, c.read_model};
+    for (korvi_batch_by_model_fn entry : by_model) EXPECT_NE(entry(object, &model), nullptr);
     const uint32_t unset = 0;
-    EXPECT_EQ(reinterpret_cast<korvi_batch_by_id_fn>(entry(KORVI_BATCH_READ_INSTANCE))(object, &unset),
-              base.read_instance(&unset));
-    const auto routine = reinterpret_cast<korvi_batch_evaluation_routine_fn>(entry(KORVI_BATCH_EVALUATION_ROUTINE));
-    EXPECT_EQ(routine(object, 0), base.get_evaluation_routine(0));
+    EXPECT_EQ(c.read_instance(object, &unset), base.read_instance(&unset));
+    EXPECT_EQ(c.evaluation_routine(object, 0), base.get_evaluation_routine(0));
 }
 
 TEST(HookServers, TopologyStampAtTerminalsAndConstants) {
     const korvi::topology_base* topology = &korvi::topology<korvi::svpwm, 0>::instance();
     void* object = const_cast<korvi::topology_base*>(topology);
-    const auto stamp_at =
-        reinterpret_cast<korvi_topology_stamp_at_fn>(hook_server(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_STAMP_AT));
+    const hook_table c(&hook_server);
+    const korvi_topology_stamp_at_fn stamp_at = c.stamp_at;
     EXPECT_EQ(stamp_at(object, KORVI_STAMP_COUNT), nullptr);
     EXPECT_EQ(stamp_at(object, 3), topology->stamp_at(3));
-    const auto terminals = reinterpret_cast<korvi_topology_unknown_terminals_fn>(
-        hook_server(KORVI_HOOK_TOPOLOGY, KORVI_TOPOLOGY_UNKNOWN_TERMINALS));
+    const korvi_topology_unknown_terminals_fn terminals = c.unknown_terminals;
     EXPECT_EQ(terminals(object, 0)[0], 8u);
     EXPECT_EQ(terminals(object, 0)[1], 9u);
     EXPECT_EQ(terminals(object, 5)[1], 19u);

@@ -1,0 +1,110 @@
+// The advice checks on small inputs: each trap gives one warning naming the instance, the setting
+// to change and the value that fixes it; a sound netlist gives none.
+#include "korvi_client/advice.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace korvi::client;
+
+parameter_value real(const char* name, double value) {
+    parameter_value p;
+    p.name = name;
+    p.real = value;
+    return p;
+}
+
+struct iq_fixture {
+    std::vector<double> times, samples;
+    vsiq_waveform handed;
+    advice_input input;
+
+    // 4-PSK at 1 Mbit/s, 8 samples per symbol: sample period 0.25 us.
+    iq_fixture(double fc, analysis_settings analysis) {
+        for (int k = 0; k < 16; ++k) times.push_back(k * 0.25e-6);
+        samples.assign(times.size(), 0.5);
+        handed = {times.data(), samples.data(), samples.data(), times.size(), fc, 0.0, 0.0, not_given};
+        input.model = "psk_iq_source";
+        input.instance = "x_src";
+        input.parameters = {real("M", 4), real("Fb", 1e6), real("upfactor", 8), real("fc", fc)};
+        input.analysis = analysis;
+        input.handed = &handed;
+    }
+};
+
+analysis_settings transient(double step, double max_step = 0.0) {
+    analysis_settings a;
+    a.transient = true;
+    a.stop_time = 1e-4;
+    a.step = step;
+    a.max_step = max_step;
+    return a;
+}
+
+TEST(Advice, IqTraps) {
+    analysis_settings ngspice = transient(1e-6, 1e-6);
+    ngspice.step_name = "tmax";
+    ngspice.breaks_at_samples = true;
+    struct {
+        const char* what;
+        double fc;
+        analysis_settings analysis;
+        std::vector<std::pair<std::string, std::string>> expected;  // parameter, value
+    } cases[] = {
+        {"sound", 1e5, transient(0.1e-6), {}},
+        {"no transient", 0.0, analysis_settings{}, {{".tran", ".tran 2.5e-07 0.0002"}}},
+        {"carrier aliased", 3e6, transient(0.2e-6), {{"tstep", "at most 1.66e-07"}}},
+        {"maximum step decides",
+         1e6,
+         transient(0.1e-6, 1e-6),
+         {{"tstep", "at most 5e-07"}, {"tstep", "at most 2.5e-07"}}},
+        {"samples skipped", 0.0, transient(1e-6), {{"tstep", "at most 2.5e-07"}}},
+        {"host breaks at samples", 1e6, ngspice, {{"tmax", "at most 5e-07"}}},
+    };
+    for (const auto& c : cases) {
+        iq_fixture f(c.fc, c.analysis);
+        std::vector<warning> got = advise(f.input);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].instance, "x_src") << c.what;
+            EXPECT_EQ(got[k].parameter, c.expected[k].first) << c.what;
+            EXPECT_EQ(got[k].value, c.expected[k].second) << c.what;
+            EXPECT_EQ(got[k].text.rfind("x_src: ", 0), 0u) << got[k].text;
+        }
+    }
+}
+
+TEST(Advice, IqChecksNeedTheHandedWaveform) {
+    iq_fixture f(1e9, transient(1e-6));
+    f.input.handed = nullptr;  // the commit was refused: nothing is played, nothing to advise
+    EXPECT_TRUE(advise(f.input).empty());
+}
+
+TEST(Advice, DeadTimeOfAWholePeriod) {
+    advice_input in;
+    in.model = "svpwm";
+    in.instance = "xpwm";
+    in.parameters = {real("vout_mag", 1), real("PWM_FREQ", 1000), real("dead_time_igbt", 1e-3)};
+    std::vector<warning> got = advise(in);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].parameter, "dead_time_igbt");
+    EXPECT_EQ(got[0].value, "less than 0.001");
+    EXPECT_EQ(got[0].text,
+              "xpwm: dead_time_igbt = 0.001 s is not below the PWM period 1/pwm_freq = 0.001 s, so the lower "
+              "switches are never on; make dead_time_igbt less than 0.001 s");
+    in.parameters[2].real = 1e-6;
+    EXPECT_TRUE(advise(in).empty());
+    in.parameters[1].real = 0.0;  // no period to compare with
+    in.parameters[2].real = 1.0;
+    EXPECT_TRUE(advise(in).empty());
+}
+
+TEST(Advice, EveryCheckIsListedOnceByName) {
+    std::vector<std::string> names;
+    for (const advice_check& c : advice_checks()) names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"iq_source_without_transient", "carrier_aliased_by_step",
+                                               "samples_skipped_by_step", "dead_time_not_below_period"}));
+}
+
+}  // namespace
