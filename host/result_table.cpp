@@ -13,16 +13,24 @@ void result_table::add_row(const std::vector<double>& row) {
 }
 
 void result_table::write_csv(const std::filesystem::path& file) const {
+    std::vector<const std::vector<double>*> shown;
+    for (const std::vector<double>& column : columns) shown.push_back(&column);
+    write_csv_columns(file, header, shown);
+}
+
+void write_csv_columns(const std::filesystem::path& file, const std::vector<std::string>& header,
+                       const std::vector<const std::vector<double>*>& columns) {
     output_file out(file);
     for (std::size_t c = 0; c < header.size(); ++c) {
         if (c) out.write(",");
         out.write(header[c]);
     }
     out.write("\n");
+    const std::size_t rows = columns.empty() ? 0 : columns.front()->size();
     char text[32];
-    for (std::size_t r = 0; r < rows(); ++r) {
+    for (std::size_t r = 0; r < rows; ++r) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            char* end = std::to_chars(text, text + sizeof text - 1, columns[c][r]).ptr;
+            char* end = std::to_chars(text, text + sizeof text - 1, (*columns[c])[r]).ptr;
             *end++ = c + 1 == columns.size() ? '\n' : ',';
             out.write({text, static_cast<std::size_t>(end - text)});
         }

@@ -100,9 +100,8 @@ nlohmann::json iq_figure_of(const committed_instance& i) {
 void write_iq_tables(const elaboration& devices, const fs::path& out) {
     for (const committed_instance& i : devices.instances()) {
         for (const vsiq_source* source : i.scope->created) {
-            result_table table({"time", "I", "Q"});
-            table.columns = {source->samples("times"), source->samples("I_t"), source->samples("Q_t")};
-            table.write_csv(out / (file_stem(i.element->name) + "_iq.csv"));
+            write_csv_columns(out / (file_stem(i.element->name) + "_iq.csv"), {"time", "I", "Q"},
+                              {&source->samples("times"), &source->samples("I_t"), &source->samples("Q_t")});
         }
     }
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "host_run.hpp"
 
@@ -75,6 +77,26 @@ TEST(IqSourcesEndToEnd, CpmKeepsAUnitEnvelope) {
     // On a carrier the node never leaves the unit circle's shadow: |v| <= sqrt(I^2 + Q^2).
     csv_columns tran = run.csv("tran.csv");
     for (double v : tran.at("v(c)")) EXPECT_LE(std::fabs(v), 1.0 + 1e-12);
+}
+
+}  // namespace
+}  // namespace korvi_host_test
+
+namespace korvi_host_test {
+namespace {
+
+// 12.5 million samples (300 MB in the library) fit a 512 MiB data limit on the library's side;
+// korvi-host's copies beside them do not, and the run stops at the instance with both sizes.
+TEST(IqSourcesEndToEnd, TheHostsCopiesCountIntoTheMemoryBound) {
+    std::filesystem::path folder = test_folder("host_copies");
+    std::ofstream(folder / "big.cir") << "big\nX1 a 0 psk_iq_source M=2 Fb=15.625e6 upfactor=8 fc=0\nR1 a 0 50\n"
+                                         ".tran 1m 0.1\n";
+    host_run run = run_korvi_host_from(folder, "big.cir", {}, "-d 524288");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("big.cir:2: error: X1: the host's copy of its waveform (95.4 MiB for "),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("more than the 512.0 MiB this process can have"), std::string::npos) << run.output;
 }
 
 }  // namespace
