@@ -85,9 +85,19 @@ TEST(IqSourcesEndToEnd, CpmKeepsAUnitEnvelope) {
 namespace korvi_host_test {
 namespace {
 
+// AddressSanitizer and ThreadSanitizer reserve terabytes of shadow memory, which a data limit forbids.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool shadow_memory = true;
+#elif defined(__has_feature)
+constexpr bool shadow_memory = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool shadow_memory = false;
+#endif
+
 // 12.5 million samples (300 MB in the library) fit a 512 MiB data limit on the library's side;
 // korvi-host's copies beside them do not, and the run stops at the instance with both sizes.
 TEST(IqSourcesEndToEnd, TheHostsCopiesCountIntoTheMemoryBound) {
+    if (shadow_memory) GTEST_SKIP() << "a sanitizer's shadow memory does not fit a data limit";
     std::filesystem::path folder = test_folder("host_copies");
     std::ofstream(folder / "big.cir") << "big\nX1 a 0 psk_iq_source M=2 Fb=15.625e6 upfactor=8 fc=0\nR1 a 0 50\n"
                                          ".tran 1m 0.1\n";
