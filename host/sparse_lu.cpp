@@ -2,8 +2,19 @@
 
 #include <cmath>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 namespace korvi_host {
+namespace {
+
+[[noreturn]] void fail(int status) {
+    if (status == KLU_OUT_OF_MEMORY) throw std::bad_alloc();
+    throw std::runtime_error("the sparse LU factorisation failed with KLU status " + std::to_string(status) +
+                             (status == KLU_TOO_LARGE ? " (the circuit matrix is too large)" : ""));
+}
+
+}  // namespace
 
 sparse_lu::sparse_lu() { klu_defaults(&common_); }
 
@@ -33,7 +44,7 @@ std::optional<std::size_t> sparse_lu::factor(const sparse_matrix& a) {
         if (symbolic_) klu_free_symbolic(&symbolic_, &common_);
         analysed_version_ = UINT64_MAX;
         symbolic_ = klu_analyze(n, starts, rows, &common_);
-        if (!symbolic_) throw std::bad_alloc();
+        if (!symbolic_) fail(common_.status);
         analysed_version_ = a.pattern_version();
     }
     numeric_ = klu_factor(starts, rows, values, symbolic_, &common_);
@@ -41,7 +52,7 @@ std::optional<std::size_t> sparse_lu::factor(const sparse_matrix& a) {
         if (common_.status == KLU_SINGULAR)
             return static_cast<std::size_t>(common_.singular_col >= 0 && common_.singular_col < n ? common_.singular_col
                                                                                                   : 0);
-        throw std::bad_alloc();
+        fail(common_.status);
     }
     // Each row is scaled to a largest entry of 1, so a pivot this small means a node without a DC
     // path or a loop of voltage sources rather than a value the circuit really has.

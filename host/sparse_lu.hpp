@@ -23,7 +23,7 @@ public:
     // Factors `a` unless it equals the matrix factored last time; the transient analysis of a
     // circuit whose Jacobian does not change then costs one factorisation in all. Answers the
     // column that has no usable pivot when the matrix is singular. Throws std::bad_alloc when
-    // KLU runs out of memory.
+    // KLU runs out of memory, std::runtime_error when it fails otherwise.
     std::optional<std::size_t> factor(const sparse_matrix& a);
     // Solves in place with the last factorisation.
     void solve(std::vector<double>& b);
