@@ -74,8 +74,8 @@ const model_row models[] = {
 
 const parameter_row parameters[] = {
     row("qam_iq_source", "M", "",
-        "alphabet size, an even power of 2; k = log2 M bits per symbol, half on I and half on Q", powers_of_two(true)),
-    row("iq", "M", "", "alphabet size, a power of 2; k = log2 M bits per symbol", powers_of_two(false)),
+        "alphabet size; k = log2 M bits per symbol, half on I and half on Q", powers_of_two(true)),
+    row("iq", "M", "", "alphabet size; k = log2 M bits per symbol", powers_of_two(false)),
     row("iq", "Fb", "bit/s", "bit rate; symbol rate Fb/k, sample rate Fb*upfactor/k", above(0.0)),
     row("iq", "seed", "", "seed of the random bits when neither bitfile nor bitlist is given; not given: the clock"),
     row("iq", "bitlist", "", "bits as text, \"#\" then one 0 or 1 per bit; repeated to cover the transient"),
@@ -167,6 +167,14 @@ std::string value_range::text() const {
     }
     if (kind.empty()) return bounds;
     return bounds.empty() ? kind : kind + ", " + bounds;
+}
+
+std::string parameter_description::text() const {
+    std::string line(meaning);
+    if (!unit.empty()) line += " [" + std::string(unit) + "]";
+    std::string accepted = range.text();
+    if (!accepted.empty()) line += "; valid: " + accepted;
+    return line;
 }
 
 const parameter_description* describe_parameter(std::string_view model, std::string_view parameter) {

@@ -1,8 +1,9 @@
 #include "device_batch.hpp"
 
 #include <algorithm>
-#include <cctype>
 
+#include "korvi_client/parameter_description.hpp"
+#include "korvi_client/parameter_name.hpp"
 #include "message_log.hpp"
 #include "nearest_names.hpp"
 #include "number_text.hpp"
@@ -33,22 +34,20 @@ const std::pair<const char*, const char*> refused_parameters[] = {
     {"Bandwidth time product cannot be negative or zero", "BT"},
 };
 
-// " (Fb = -20000)" when the message is about a parameter the netlist gave, else empty.
-std::string refused_value(const library_message& message, const model_instance& instance) {
+// " (Fb = -20000; valid: above 0)" when the message is about a parameter the netlist gave, else
+// empty.
+std::string refused_value(const library_message& message, const model_instance& instance, const std::string& model) {
     for (const auto& [key, parameter] : refused_parameters) {
         if (message.key != key) continue;
+        const korvi::client::parameter_description* described = korvi::client::describe_parameter(model, parameter);
+        std::string range = described ? described->range.text() : "";
         for (const instance_parameter& p : instance.parameters) {
             if (same_name(p.name, parameter) && p.value.type == parameter_value::kind::number)
-                return " (" + p.name + " = " + number_text(p.value.number) + ")";
+                return " (" + p.name + " = " + number_text(p.value.number) +
+                       (range.empty() ? "" : "; valid: " + range) + ")";
         }
     }
     return "";
-}
-
-// Readers find a real by its upper-case key.
-std::string upper_key(std::string name) {
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
 }
 
 std::string status_problem(int32_t status, const std::string& model, const std::string& name, const char* given,
@@ -144,7 +143,7 @@ uint32_t device_batch::commit_instance(const model_instance& instance, element_s
         bool fatal = message.severity >= 4 || message.key == korvi::client::message_key::bit_file_not_found;
         if (!fatal) continue;
         std::string text = message.text.starts_with(prefix) ? message.text.substr(prefix.size()) : message.text;
-        problem += (problem.empty() ? "" : "; ") + text + refused_value(message, instance);
+        problem += (problem.empty() ? "" : "; ") + text + refused_value(message, instance, model_);
     }
     if (!scope.problems.empty()) problem = scope.problems.front();
     if (id == KORVI_NONE)
@@ -202,7 +201,7 @@ std::optional<double> device_batch::read_real(uint32_t id, const char* key) cons
 void device_batch::learn_parameter_kinds(uint32_t id) {
     using kind = parameter_reading::kind;
     for (const std::string& name : topology_.parameter_names) {
-        if (read_real(id, upper_key(name).c_str())) {
+        if (read_real(id, korvi::client::parameter_key(name).c_str())) {
             parameter_kinds_.push_back(kind::real);
             continue;
         }
@@ -222,7 +221,9 @@ std::vector<parameter_reading> device_batch::read_parameters(uint32_t id) const 
         const char* text = nullptr;
         double value = 0.0;
         switch (p.type) {
-            case parameter_reading::kind::real: p.real = read_real(id, upper_key(name).c_str()).value_or(0.0); break;
+            case parameter_reading::kind::real:
+                p.real = read_real(id, korvi::client::parameter_key(name).c_str()).value_or(0.0);
+                break;
             case parameter_reading::kind::text:
                 if (library_.reader.get_text(reader, name.c_str(), &text) && text) p.text = text;
                 break;

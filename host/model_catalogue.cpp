@@ -7,9 +7,9 @@
 #include <iomanip>
 
 #include "device_batch.hpp"
+#include "korvi_client/parameter_description.hpp"
 #include "message_log.hpp"
 #include "nearest_names.hpp"
-#include "parameter_meanings.hpp"
 
 namespace korvi_host {
 namespace {
@@ -55,12 +55,13 @@ model_entry describe_model(const korvi_library& library, const std::string& name
         reals_id = batch.commit_instance(listed, host.scope_for(listed));
     }
 
-    model_entry entry{model, model_meaning(model), t.node_names, {}};
+    model_entry entry{model, std::string(korvi::client::describe_model(model)), t.node_names, {}};
     std::vector<parameter_reading> plain_values = batch.read_parameters(plain_id);
     std::vector<parameter_reading> real_values = batch.read_parameters(reals_id);
     for (std::size_t k = 0; k < plain_values.size(); ++k) {
         const parameter_reading& p = plain_values[k];
-        parameter_entry row{p.name, "real", "", parameter_meaning(model, p.name)};
+        const korvi::client::parameter_description* described = korvi::client::describe_parameter(model, p.name);
+        parameter_entry row{p.name, "real", "", described ? described->text() : ""};
         switch (p.type) {
             case parameter_reading::kind::real: row.default_value = shortest(real_values[k].real); break;
             case parameter_reading::kind::text:
@@ -79,7 +80,7 @@ model_entry describe_model(const korvi_library& library, const std::string& name
 
 void print_models(const korvi_library& library, std::ostream& out) {
     for (const std::string& name : library.model_names()) {
-        std::string meaning = model_meaning(name);
+        std::string meaning(korvi::client::describe_model(name));
         out << std::left << std::setw(16) << name;
         out << (meaning.empty() ? "(no description in korvi-host)" : meaning) << '\n';
     }

@@ -335,6 +335,19 @@ struct hook_tables {
     reader_hooks reader;
 };
 
+// Every entry of every kind under its operation's name alone, for a host that prefers
+// `hooks.set_real(m, ...)` to `hooks.modifier.set_real(m, ...)`; no two kinds share a name.
+struct all_hooks : stamp_hooks, topology_hooks, batch_hooks, modifier_hooks, reader_hooks {
+    explicit all_hooks(korvi_get_library_hook_server_fn lookup)
+        : stamp_hooks(lookup),
+          topology_hooks(lookup),
+          batch_hooks(lookup),
+          modifier_hooks(lookup),
+          reader_hooks(lookup),
+          server(lookup) {}
+    korvi_get_library_hook_server_fn server;
+};
+
 // The first (kind, index) below the header's counts that `server` does not serve, or
 // {KORVI_NONE, KORVI_NONE} when it serves every one.
 inline std::pair<uint32_t, uint32_t> first_missing_hook(korvi_get_library_hook_server_fn server) {

@@ -36,6 +36,9 @@ struct parameter_description {
     std::string_view meaning;  // one line
     value_range range;         // for real parameters; text and vector parameters have none
     bool offered_in_ngspice = true;
+
+    // "bit rate; symbol rate Fb/k, sample rate Fb*upfactor/k [bit/s]; valid: above 0"
+    std::string text() const;
 };
 
 // Null when the host has no description of that parameter (name letter case ignored).

@@ -24,7 +24,7 @@ committed_instance commit_instance(const library_access& library, void* batch, c
                                    const std::string& name, const korvi_parameter* parameters, std::size_t count) {
     committed_instance result;
     install_message_callbacks(library, batch);
-    library.set_host_callback(batch, KORVI_CB_QUERY, reinterpret_cast<void*>(&query));
+    korvi::client::install_callback<KORVI_CB_QUERY>(library.set_host_callback, batch, &query);
     void* card = library.new_model(batch);
     library.set_name(card, model.c_str());
     uint32_t model_index = library.commit_model(card);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch_setup.hpp"
+#include "instance_advice.hpp"
 #include "iq_playback.hpp"
 #include "korvi_glue.h"
 
@@ -91,33 +92,27 @@ std::string playback_problem(const korvi_iq_instance& s) {
     if (!s.problem.empty()) return s.problem;
     if (!s.created || !s.committed) return "the library committed no vsiq_source";
     const iq_playback& p = s.playback;
-    if (p.i.empty()) return "no I_t samples were handed off";
-    if (p.q.size() != p.i.size() || p.times.size() != p.i.size()) return "I_t, Q_t and times differ in length";
-    for (std::size_t k = 1; k < p.times.size(); ++k)
-        if (!(p.times[k] > p.times[k - 1])) return "times do not increase";
-    if (s.terminals != std::vector<uint32_t>{0, 1}) return "terminals 0 and 1 were not bound in that order";
-    return "";
+    return korvi::client::vsiq_problem(p.i.size(), p.q.size(), p.times.data(), p.times.size(), s.terminals);
 }
 
 void install(const library_access& library, void* batch, korvi_iq_instance* self) {
-    auto set = [&](uint32_t index, void* value) { library.set_host_callback(batch, index, value); };
-    auto function = [](auto f) { return reinterpret_cast<void*>(f); };
-    set(KORVI_CB_HOST_CONTEXT, self);
-    set(KORVI_CB_PARENT_HANDLE, nullptr);
-    set(KORVI_CB_CREATE_INSTANCE, function(&create_instance));
-    set(KORVI_CB_SET_REAL, function(&set_real));
-    set(KORVI_CB_SET_TEXT, function(&set_text));
-    set(KORVI_CB_SET_REAL_VECTOR, function(&set_real_vector));
-    set(KORVI_CB_BIND_TERMINAL, function(&bind_terminal));
-    set(KORVI_CB_COMMIT_INSTANCE, function(&commit_host_instance));
-    set(KORVI_CB_TRANSIENT_STOP_TIME, function(&transient_stop_time));
+    korvi::client::batch_callbacks callbacks{library.set_host_callback, batch};
+    callbacks.install<KORVI_CB_HOST_CONTEXT>(self);
+    callbacks.install<KORVI_CB_PARENT_HANDLE>(nullptr);
+    callbacks.install<KORVI_CB_CREATE_INSTANCE>(&create_instance);
+    callbacks.install<KORVI_CB_SET_REAL>(&set_real);
+    callbacks.install<KORVI_CB_SET_TEXT>(&set_text);
+    callbacks.install<KORVI_CB_SET_REAL_VECTOR>(&set_real_vector);
+    callbacks.install<KORVI_CB_BIND_TERMINAL>(&bind_terminal);
+    callbacks.install<KORVI_CB_COMMIT_INSTANCE>(&commit_host_instance);
+    callbacks.install<KORVI_CB_TRANSIENT_STOP_TIME>(&transient_stop_time);
 }
 
 }  // namespace
 
 extern "C" korvi_iq_instance* korvi_iq_commit(const char* instance, const char* model,
                                               const korvi_parameter* parameters, size_t count, double stop_time,
-                                              const char** problem) {
+                                              const korvi_analysis* analysis, const char** problem) {
     try {
         std::string why;
         const library_access* library = korvi_library(why);
@@ -140,6 +135,11 @@ extern "C" korvi_iq_instance* korvi_iq_commit(const char* instance, const char* 
         if (!committed.problem.empty() || !host_side.empty()) {
             *problem = refusal_text(committed.problem.empty() ? host_side : committed.problem);
             return nullptr;
+        }
+        if (analysis) {
+            korvi::client::vsiq_waveform handed = self->playback.waveform();
+            print_advice(*library, batch.get(), committed.id, model_name, instance, analysis_of(*analysis), &handed,
+                         parameters, count);
         }
         return self.release();
     } catch (const std::bad_alloc&) {

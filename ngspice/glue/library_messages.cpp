@@ -13,7 +13,6 @@ namespace {
 constexpr uint32_t first_category = 2;
 constexpr uint32_t warning = KORVI_SEVERITY_WARNING;
 constexpr uint32_t error = KORVI_SEVERITY_ERROR;
-const char* const missing_bit_file = "Bitfile($1) not found.";
 
 struct message_state {
     std::mutex lock;
@@ -51,7 +50,8 @@ void sink(uint32_t category, uint32_t severity, const char* text, const void* ke
                            : severity >= warning ? "warning"
                                                  : "info") +
                ": [" + name + "] " + (text ? text : "");
-        bool fatal = severity >= error || (key && std::strcmp(static_cast<const char*>(key), missing_bit_file) == 0);
+        bool fatal = severity >= error || (key && std::strcmp(static_cast<const char*>(key),
+                                                              korvi::client::message_key::bit_file_not_found) == 0);
         if (s.in_commit && fatal && s.rejection.empty()) s.rejection = text ? text : "";
     }
     cm_message_send(line.data());
@@ -60,10 +60,10 @@ void sink(uint32_t category, uint32_t severity, const char* text, const void* ke
 }  // namespace
 
 void install_message_callbacks(const library_access& library, void* batch) {
-    auto function = [](auto f) { return reinterpret_cast<void*>(f); };
-    library.set_host_callback(batch, KORVI_CB_REGISTER_CATEGORY, function(&register_category));
-    library.set_host_callback(batch, KORVI_CB_MESSAGE_FILTER, function(&filter));
-    library.set_host_callback(batch, KORVI_CB_MESSAGE_SINK, function(&sink));
+    korvi::client::batch_callbacks callbacks{library.set_host_callback, batch};
+    callbacks.install<KORVI_CB_REGISTER_CATEGORY>(&register_category);
+    callbacks.install<KORVI_CB_MESSAGE_FILTER>(&filter);
+    callbacks.install<KORVI_CB_MESSAGE_SINK>(&sink);
 }
 
 commit_messages::commit_messages() {

@@ -27,6 +27,24 @@ static double stop_time(ARGS)
     return 0.0;
 }
 
+/* What the advice warnings check the source against: the transient's step and maximum step, or
+   the tstop parameter standing in for a transient. */
+static korvi_analysis analysis_now(ARGS)
+{
+    CKTcircuit *ckt = cm_get_circuit();
+    korvi_analysis analysis;
+    analysis.transient = !PARAM_NULL(tstop);
+    analysis.stop_time = stop_time(mif_private);
+    analysis.step = 0.0;
+    analysis.max_step = 0.0;
+    if (ckt && (ckt->CKTmode & (MODETRAN | MODETRANOP))) {
+        analysis.transient = 1;
+        analysis.step = ckt->CKTstep;
+        analysis.max_step = ckt->CKTmaxStep;
+    }
+    return analysis;
+}
+
 #define KORVI_MAX_PARAMETERS 32
 
 static size_t add_real(korvi_parameter *given, size_t n, const char *name, double value)
@@ -51,6 +69,7 @@ static void commit_source(ARGS)
     size_t n = 0;
     const char *problem = "";
     korvi_iq_instance *source;
+    korvi_analysis analysis = analysis_now(mif_private);
     char name[256];
 
     if (PARAM_NULL(model))
@@ -84,7 +103,7 @@ static void commit_source(ARGS)
 
     /* The library names the instance in its messages by its terminals. */
     snprintf(name, sizeof name, "%s at %s", PARAM(model), cm_get_node_name("out", 0));
-    source = korvi_iq_commit(name, PARAM(model), given, n, stop_time(mif_private), &problem);
+    source = korvi_iq_commit(name, PARAM(model), given, n, analysis.stop_time, &analysis, &problem);
     if (!source)
         korvi_stop_run(name, problem);
     STATIC_VAR(source) = source;

@@ -37,10 +37,15 @@ struct stamp_answers {
 stamp_answers read_stamp(void* stamp) {
     const hook_table& c = library_hooks();
     stamp_answers answers{};
-    for (uint32_t i = 0; i < 4; ++i) answers.counts[i] = c.at<korvi_stamp_count_fn>(KORVI_HOOK_STAMP, i)(stamp);
+    const korvi_stamp_count_fn counts[] = {c.num_rows, c.num_entries, c.num_columns, c.num_groups};
+    const std::array<korvi_stamp_range_fn, 2> ranges[] = {{c.groups_begin, c.groups_end},
+                                                          {c.row_starts_begin, c.row_starts_end},
+                                                          {c.columns_begin, c.columns_end},
+                                                          {c.entry_codes_begin, c.entry_codes_end}};
+    for (uint32_t i = 0; i < 4; ++i) answers.counts[i] = counts[i](stamp);
     for (uint32_t i = 0; i < 4; ++i) {
-        const uint32_t* begin = c.at<korvi_stamp_range_fn>(KORVI_HOOK_STAMP, 4 + 2 * i)(stamp);
-        const uint32_t* end = c.at<korvi_stamp_range_fn>(KORVI_HOOK_STAMP, 5 + 2 * i)(stamp);
+        const uint32_t* begin = ranges[i][0](stamp);
+        const uint32_t* end = ranges[i][1](stamp);
         answers.ranges[i].null = begin == nullptr;
         if (begin != nullptr)
             answers.ranges[i].values.assign(begin, end);

@@ -60,7 +60,8 @@ TEST(Advice, IqTraps) {
          transient(0.1e-6, 1e-6),
          {{"tstep", "at most 5e-07"}, {"tstep", "at most 2.5e-07"}}},
         {"samples skipped", 0.0, transient(1e-6), {{"tstep", "at most 2.5e-07"}}},
-        {"host breaks at samples", 1e6, ngspice, {{"tmax", "at most 5e-07"}}},
+        {"host breaks at samples", 3e6, ngspice, {{"tmax", "at most 1.66e-07"}}},
+        {"samples close enough", 1.5e6, ngspice, {}},  // 0.25 us sample breakpoints beat tmax
     };
     for (const auto& c : cases) {
         iq_fixture f(c.fc, c.analysis);

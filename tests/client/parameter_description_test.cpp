@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korvi_models.hpp"
+
 namespace {
 
 using namespace korvi::client;
@@ -48,6 +57,90 @@ TEST(ParameterDescription, ModelSpecificRowsComeFirst) {
     EXPECT_FALSE(describe_parameter("psk_iq_source", "noisevec")->offered_in_ngspice);
     EXPECT_EQ(describe_model("svpwm").substr(0, 11), "three-phase");
     EXPECT_TRUE(describe_model("vsiq_source").empty());
+}
+
+}  // namespace
+
+namespace {
+
+using korvi::client::library;
+
+library& loaded() {
+    static library* lib = new library(KORVI_LIBRARY_PATH, korvi::client::library_lifetime::process);
+    return *lib;
+}
+
+// The instance parameter names a model's topology lists, in its order.
+std::vector<std::string> library_parameters(const std::string& model) {
+    library& lib = loaded();
+    korvi::client::batch b(lib, model);
+    void* topology = lib.hooks.batch.get_topology(b.get(), 0);
+    std::vector<std::string> names;
+    for (uint32_t k = 0, n = lib.hooks.topology.num_parameters(topology); k < n; ++k)
+        names.emplace_back(lib.hooks.topology.parameter_name(topology, k));
+    return names;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every name of the interface file's PARAMETER_TABLE rows "Parameter_Name: a b c".
+std::set<std::string> ifs_parameters(const std::string& path) {
+    std::istringstream in(file_text(path));
+    std::set<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word != "Parameter_Name:") continue;
+        while (words >> word) names.insert(word);
+    }
+    return names;
+}
+
+TEST(ParameterDescription, DescribesEveryParameterTheLibraryLists) {
+    for (const std::string& model : loaded().model_names()) {
+        EXPECT_FALSE(korvi::client::describe_model(model).empty()) << model;
+        for (const std::string& name : library_parameters(model)) {
+            const korvi::client::parameter_description* d = korvi::client::describe_parameter(model, name);
+            ASSERT_NE(d, nullptr) << model << " " << name;
+            EXPECT_EQ(d->name, name) << "the description spells it as the library does";
+        }
+    }
+}
+
+// ngspice lower-cases .model parameters: each code model offers its models' parameters in lower
+// case, its own settings besides, and leaves out only those the docs name as not offered.
+TEST(ParameterDescription, NgspiceInterfacesOfferTheLibraryParameters) {
+    const std::string docs = file_text(KORVI_SOURCE_DIR "/README.md") + file_text(KORVI_SOURCE_DIR "/docs/ngspice.md");
+    struct {
+        const char* code_model;
+        std::vector<std::string> models, own;
+    } cases[] = {
+        {"korvi_iq", {"psk_iq_source", "qam_iq_source", "cpm_iq_source"}, {"model", "tstop"}},
+        {"korvi_svpwm", {"svpwm"}, {"ttol", "tedge"}},
+    };
+    for (const auto& c : cases) {
+        std::set<std::string> expected(c.own.begin(), c.own.end());
+        for (const std::string& model : c.models) {
+            for (const std::string& name : library_parameters(model)) {
+                const korvi::client::parameter_description* d = korvi::client::describe_parameter(model, name);
+                if (d && !d->offered_in_ngspice) {
+                    EXPECT_NE(docs.find("`" + name + "` is not offered"), std::string::npos) << name;
+                    continue;
+                }
+                expected.insert(lower(name));
+            }
+        }
+        std::string path = std::string(KORVI_SOURCE_DIR "/ngspice/") + c.code_model + "/interface.ifs";
+        EXPECT_EQ(ifs_parameters(path), expected) << path;
+    }
 }
 
 }  // namespace

@@ -99,10 +99,17 @@ struct forwarded_call {
     const char* log;
 };
 
-template <class F, class... A>
+// Calls `function` as entry (Kind, Index), typed as the client layer types that entry.
+template <uint32_t Kind, uint32_t Index, class... A>
 std::function<long(void*, void*)> calling(A... arguments) {
     return [=](void* function, void* object) {
-        return static_cast<long>(reinterpret_cast<F>(function)(object, arguments...));
+        const auto typed = reinterpret_cast<korvi::client::hook_type<Kind, Index>>(function);
+        if constexpr (std::is_void_v<decltype(typed(object, arguments...))>) {
+            typed(object, arguments...);
+            return 0L;
+        } else {
+            return static_cast<long>(typed(object, arguments...));
+        }
     };
 }
 
@@ -117,29 +124,25 @@ void expect_forwarding(uint32_t kind, const call_log& log, void* object, const s
 TEST(HookServers, ModifierEntriesReachTheirOperations) {
     recording_modifier modifier;
     korvi::parameter_modifier_base* object = &modifier;
-    const auto set_name = [](void* function, void* o) {
-        reinterpret_cast<korvi_modifier_set_name_fn>(function)(o, "inst");
-        return 0L;
-    };
     expect_forwarding(KORVI_HOOK_MODIFIER, modifier, object,
                       {
-                          {0, calling<korvi_modifier_set_real_fn>("a", 1.5), 2, "2 a 1.5"},
-                          {1, calling<korvi_modifier_set_integer_fn>("b", -3), 3, "3 b -3"},
-                          {2, calling<korvi_modifier_set_text_fn>("c", "v"), 4, "4 c v"},
-                          {3, calling<korvi_modifier_set_inherited_fn>(nullptr, "type"), 5, "5 type"},
-                          {4, calling<korvi_modifier_set_bool_fn>("d", true), 6, "6 d 1"},
-                          {5, calling<korvi_modifier_set_vector_element_fn>("e", 0.25, 9u), 7, "7 e 0.25 9"},
-                          {6, calling<korvi_modifier_no_operation_fn>(), 1, "8"},
-                          {7, calling<korvi_modifier_resize_vector_fn>("f", 4u), 10, "10 f 4"},
-                          {8, calling<korvi_modifier_count_fn>(), 12, "12"},
-                          {9, calling<korvi_modifier_count_fn>(), 13, "13"},
-                          {10, calling<korvi_modifier_count_fn>(), 14, "14"},
-                          {11, calling<korvi_modifier_is_modifying_existing_fn>(), 1, "15"},
-                          {12, calling<korvi_modifier_set_setup_argument_fn>(6u), 1, "16 6"},
-                          {13, calling<korvi_modifier_has_parameter_fn>("g"), 17, "17 g"},
-                          {14, set_name, 0, "18 inst"},
-                          {15, calling<korvi_modifier_count_fn>(), 19, "19"},
-                          {16, calling<korvi_modifier_set_text_vector_element_fn>("h", "w", 2u), 9, "9 h w 2"},
+                          {0, calling<KORVI_HOOK_MODIFIER, 0>("a", 1.5), 2, "2 a 1.5"},
+                          {1, calling<KORVI_HOOK_MODIFIER, 1>("b", -3), 3, "3 b -3"},
+                          {2, calling<KORVI_HOOK_MODIFIER, 2>("c", "v"), 4, "4 c v"},
+                          {3, calling<KORVI_HOOK_MODIFIER, 3>(nullptr, "type"), 5, "5 type"},
+                          {4, calling<KORVI_HOOK_MODIFIER, 4>("d", true), 6, "6 d 1"},
+                          {5, calling<KORVI_HOOK_MODIFIER, 5>("e", 0.25, 9u), 7, "7 e 0.25 9"},
+                          {6, calling<KORVI_HOOK_MODIFIER, 6>(), 1, "8"},
+                          {7, calling<KORVI_HOOK_MODIFIER, 7>("f", 4u), 10, "10 f 4"},
+                          {8, calling<KORVI_HOOK_MODIFIER, 8>(), 12, "12"},
+                          {9, calling<KORVI_HOOK_MODIFIER, 9>(), 13, "13"},
+                          {10, calling<KORVI_HOOK_MODIFIER, 10>(), 14, "14"},
+                          {11, calling<KORVI_HOOK_MODIFIER, 11>(), 1, "15"},
+                          {12, calling<KORVI_HOOK_MODIFIER, 12>(6u), 1, "16 6"},
+                          {13, calling<KORVI_HOOK_MODIFIER, 13>("g"), 17, "17 g"},
+                          {14, calling<KORVI_HOOK_MODIFIER, 14>("inst"), 0, "18 inst"},
+                          {15, calling<KORVI_HOOK_MODIFIER, 15>(), 19, "19"},
+                          {16, calling<KORVI_HOOK_MODIFIER, 16>("h", "w", 2u), 9, "9 h w 2"},
                       });
 }
 
@@ -151,13 +154,13 @@ TEST(HookServers, ReaderEntriesReachTheirOperations) {
     double element = 0.0;
     expect_forwarding(KORVI_HOOK_READER, reader, object,
                       {
-                          {0, calling<korvi_reader_get_real_fn>("R", &real), 1, "2 R"},
-                          {1, calling<korvi_reader_no_query_fn>(), 1, "3"},
-                          {2, calling<korvi_reader_get_text_fn>("T", &text), 1, "4 T"},
-                          {3, calling<korvi_reader_no_query_fn>(), 1, "5"},
-                          {4, calling<korvi_reader_get_vector_element_fn>("V", &element, 3u), 1, "6 V 3"},
-                          {5, calling<korvi_reader_no_query_fn>(), 1, "7"},
-                          {6, calling<korvi_reader_no_query_fn>(), 1, "8"},
+                          {0, calling<KORVI_HOOK_READER, 0>("R", &real), 1, "2 R"},
+                          {1, calling<KORVI_HOOK_READER, 1>(), 1, "3"},
+                          {2, calling<KORVI_HOOK_READER, 2>("T", &text), 1, "4 T"},
+                          {3, calling<KORVI_HOOK_READER, 3>(), 1, "5"},
+                          {4, calling<KORVI_HOOK_READER, 4>("V", &element, 3u), 1, "6 V 3"},
+                          {5, calling<KORVI_HOOK_READER, 5>(), 1, "7"},
+                          {6, calling<KORVI_HOOK_READER, 6>(), 1, "8"},
                       });
     EXPECT_EQ(real, 2.5);
     EXPECT_STREQ(text, "text");

@@ -34,9 +34,11 @@ const bad_netlist cases[] = {
     {"missing_equals_odd", "X2 a 0 psk_iq_source M 4 Fb\nR1 a 0 1k\n.op\n",
      "error: X2: 'M 4 Fb' after the model psk_iq_source lacks '=': write each parameter as name=value"},
     {"refused_value", "X1 a 0 psk_iq_source Fb=-20k fc=0\nR1 a 0 1k\n.tran 1u 10u\n",
-     "refused_value.cir:2: error: the library refused instance X1: Bitrate,Fb, is either negative or 0  (Fb = -20000)"},
+     "refused_value.cir:2: error: the library refused instance X1: Bitrate,Fb, is either negative or 0  (Fb = -20000; "
+     "valid: above 0)"},
     {"refused_values", "X1 a 0 qam_iq_source M=6 d=0 fc=0\nR1 a 0 1k\n.tran 1u 10u\n",
-     "M is not an integer power of 2 (M = 6); Choice of d is invalid (d = 0)"},
+     "M is not an integer power of 2 (M = 6; valid: an even power of 2, from 4 to 1073741824); Choice of d is invalid "
+     "(d = 0; valid: above 0)"},
     {"misspelt_output",
      "Xsv a 0 a 0 a 0 a 0 b 0 b 0 b 0 b 0 b 0 b 0 a 0 svpwm\nR1 a 0 1k\nR2 b 0 1k\n.op\n.print Xsv:sector_ot\n",
      "has no output sector_ot (did you mean sector_out?)"},
@@ -72,6 +74,19 @@ TEST(BadInput, QuietStillNamesTheError) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("quiet.cir:2: error: X1: Bitfile(gone.txt) not found."), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+}
+
+TEST(BadInput, SigmfOptionsNameTheirValues) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--sigmf", "--sigmf-datatype", "ci16_le"}, "--sigmf-datatype takes cf32_le or cf64_le, not ci16_le"},
+        {{"--sigmf", "--sigmf-scale", "rms"}, "--sigmf-scale takes peak, not rms"},
+        {{"--sigmf-datatype", "cf32_le"}, "--sigmf-datatype and --sigmf-scale shape the SigMF recording: add --sigmf"},
+    };
+    for (const auto& [args, says] : cases) {
+        host_run run = run_korvi_host("sigmf_options", "title\nR1 a 0 1k\n.op\n", args);
+        EXPECT_EQ(run.status, 2) << says << ":\n" << run.output;
+        EXPECT_NE(run.output.find(says), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace

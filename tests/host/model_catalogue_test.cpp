@@ -32,6 +32,8 @@ TEST(ModelCatalogue, ListsKindsDefaultsAndMeaningsOfEveryParameter) {
         {"cpm_iq_source", "\nfiltChoice       real   1           frequency pulse"},
         {"svpwm", "terminals (22): vap vam vbp vbm vcp vcm vdcp vdcm t1 t1n"},
         {"svpwm", "\ndead_time_igbt   real   0.001       "},
+        {"qam_iq_source", "levels on each axis (levels -3 -1 1 3 for M=16, d=2) [V]; valid: above 0\n"},
+        {"cpm_iq_source", "\nupfactor         real   10          samples per symbol; valid: an integer, at least 1\n"},
     };
     for (const row& r : rows) {
         host_run run = run_korvi_host_without_netlist("params", {"--params", r.model});

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "korvi_models.hpp"
+
 namespace korvi_test {
 
 namespace {
@@ -137,13 +139,15 @@ fake_host& fake_host::current() {
 }
 
 void fake_host::install_messages(void* batch, korvi_batch_set_host_callback_fn set) {
-    set(batch, KORVI_CB_REGISTER_CATEGORY, reinterpret_cast<void*>(&register_category));
-    set(batch, KORVI_CB_MESSAGE_FILTER, reinterpret_cast<void*>(&message_filter));
-    set(batch, KORVI_CB_MESSAGE_SINK, reinterpret_cast<void*>(&message_sink));
+    const korvi::client::batch_callbacks callbacks{set, batch};
+    callbacks.install<KORVI_CB_REGISTER_CATEGORY>(&register_category);
+    callbacks.install<KORVI_CB_MESSAGE_FILTER>(&message_filter);
+    callbacks.install<KORVI_CB_MESSAGE_SINK>(&message_sink);
 }
 
 void fake_host::install_value_pair(void* batch, korvi_batch_set_host_callback_fn set) {
-    set(batch, KORVI_CB_VALUE_PAIR_SOURCE, reinterpret_cast<void*>(&value_pair_source));
+    const korvi::client::batch_callbacks callbacks{set, batch};
+    callbacks.install<KORVI_CB_VALUE_PAIR_SOURCE>(&value_pair_source);
 }
 
 void fake_host::uninstall_process_wide(void* batch, korvi_batch_set_host_callback_fn set) {
@@ -151,18 +155,19 @@ void fake_host::uninstall_process_wide(void* batch, korvi_batch_set_host_callbac
 }
 
 void fake_host::install(void* batch, korvi_batch_set_host_callback_fn set) {
-    set(batch, KORVI_CB_HOST_CONTEXT, context);
-    set(batch, KORVI_CB_PARENT_HANDLE, parent);
-    set(batch, KORVI_CB_CREATE_INSTANCE, reinterpret_cast<void*>(&create_instance));
-    set(batch, KORVI_CB_SET_REAL, reinterpret_cast<void*>(&set_real));
-    set(batch, KORVI_CB_SET_TEXT, reinterpret_cast<void*>(&set_text));
-    set(batch, KORVI_CB_SET_REAL_VECTOR, reinterpret_cast<void*>(&set_real_vector));
-    set(batch, KORVI_CB_BIND_TERMINAL, reinterpret_cast<void*>(&bind_terminal));
-    set(batch, KORVI_CB_BIND_SOURCE, reinterpret_cast<void*>(&bind_source));
-    set(batch, KORVI_CB_COMMIT_INSTANCE, reinterpret_cast<void*>(&commit_instance));
-    set(batch, KORVI_CB_QUERY, reinterpret_cast<void*>(&query));
-    set(batch, KORVI_CB_TRANSIENT_STOP_TIME, reinterpret_cast<void*>(&transient_stop_time));
-    set(batch, KORVI_CB_MESSAGE_KEY, reinterpret_cast<void*>(&message_key));
+    const korvi::client::batch_callbacks callbacks{set, batch};
+    callbacks.install<KORVI_CB_HOST_CONTEXT>(context);
+    callbacks.install<KORVI_CB_PARENT_HANDLE>(parent);
+    callbacks.install<KORVI_CB_CREATE_INSTANCE>(&create_instance);
+    callbacks.install<KORVI_CB_SET_REAL>(&set_real);
+    callbacks.install<KORVI_CB_SET_TEXT>(&set_text);
+    callbacks.install<KORVI_CB_SET_REAL_VECTOR>(&set_real_vector);
+    callbacks.install<KORVI_CB_BIND_TERMINAL>(&bind_terminal);
+    callbacks.install<KORVI_CB_BIND_SOURCE>(&bind_source);
+    callbacks.install<KORVI_CB_COMMIT_INSTANCE>(&commit_instance);
+    callbacks.install<KORVI_CB_QUERY>(&query);
+    callbacks.install<KORVI_CB_TRANSIENT_STOP_TIME>(&transient_stop_time);
+    callbacks.install<KORVI_CB_MESSAGE_KEY>(&message_key);
     install_messages(batch, set);
 }
 

@@ -11,18 +11,8 @@ namespace korvi_test {
 
 using hook_lookup = korvi_get_library_hook_server_fn;
 
-struct hook_table : korvi::client::stamp_hooks,
-                    korvi::client::topology_hooks,
-                    korvi::client::batch_hooks,
-                    korvi::client::modifier_hooks,
-                    korvi::client::reader_hooks {
-    explicit hook_table(hook_lookup lookup)
-        : stamp_hooks(lookup),
-          topology_hooks(lookup),
-          batch_hooks(lookup),
-          modifier_hooks(lookup),
-          reader_hooks(lookup),
-          server(lookup) {}
+struct hook_table : korvi::client::all_hooks {
+    explicit hook_table(hook_lookup lookup) : all_hooks(lookup) {}
 
     // Entry `index` of kind `kind` as F, for the tests that walk entries by number; everything else
     // uses the named, typed entries.
@@ -31,7 +21,6 @@ struct hook_table : korvi::client::stamp_hooks,
         return reinterpret_cast<F>(server(kind, index));
     }
 
-    hook_lookup server;
     korvi_reader_no_query_fn reader_no_query[4] = {no_query_1, no_query_3, no_query_5, no_query_6};
 };
 
