@@ -55,10 +55,11 @@ std::optional<std::size_t> sparse_lu::factor(const sparse_matrix& a) {
         fail(common_.status);
     }
     // Each row is scaled to a largest entry of 1, so a pivot this small means a node without a DC
-    // path or a loop of voltage sources rather than a value the circuit really has.
+    // path or a loop of voltage sources rather than a value the circuit really has. A NaN pivot
+    // is no such verdict: Newton then fails to converge at the point.
     const auto* pivots = static_cast<const double*>(numeric_->Udiag);
     for (int k = 0; k < n; ++k)
-        if (!(std::fabs(pivots[k]) > 1e-13)) return static_cast<std::size_t>(symbolic_->Q[k]);
+        if (std::fabs(pivots[k]) <= 1e-13) return static_cast<std::size_t>(symbolic_->Q[k]);
     factored_values_ = a.values();
     valid_ = true;
     return std::nullopt;
