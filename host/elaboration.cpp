@@ -6,6 +6,7 @@
 #include "library_device.hpp"
 #include "message_log.hpp"
 #include "nearest_names.hpp"
+#include "result_file_names.hpp"
 #include "standard_output_capture.hpp"
 
 namespace korvi_host {
@@ -96,7 +97,7 @@ void elaboration::commit_all(host_services& host, const std::filesystem::path& l
         if (log_folder.empty()) {
             i.id = i.batch->commit_instance(*i.element, *i.scope);
         } else {
-            std::filesystem::path log = log_folder / (i.element->name + ".log");
+            std::filesystem::path log = log_folder / (file_stem(i.element->name) + ".log");
             standard_output_capture capture(log);
             // The line naming the log comes before the commit's verdict, so a refusal shows it too.
             auto say_where = [&] {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "memory_budget.hpp"
 #include "message_log.hpp"
 
 namespace korvi_host {
@@ -49,6 +50,7 @@ void* host_services::create_instance(void* context, const char* name, const char
     }
     source_handle& created = self->sources_.emplace_back();
     created.owner = scope;
+    created.services = self;
     created.source.owner = scope->instance->name;
     (void)name;  // always "iq_signaling"; the parent handle names the owner
     scope->created.push_back(&created.source);
@@ -78,8 +80,25 @@ void host_services::set_text(void* handle, const char* name, const char* value) 
 }
 
 void host_services::set_real_vector(void* handle, const char* name, const double* data, uint32_t count) {
-    if (auto* source = host_instance<source_handle>(handle, "set vector parameter"))
-        source->vectors[name].assign(data, data + count);
+    auto* source = host_instance<source_handle>(handle, "set vector parameter");
+    if (!source) return;
+    auto* h = static_cast<source_handle*>(as_handle(handle));
+    // The library still holds the waveform it hands (its three vectors of this length) while the
+    // host copies it; the host's copies of every waveform so far stay until the run ends.
+    const std::uint64_t copy = std::uint64_t{count} * sizeof(double);
+    const std::uint64_t needed = h->services->held_bytes_ + copy + 3 * copy;
+    const std::uint64_t budget = process_memory_bytes();
+    if (needed > budget) {
+        h->owner->problems.push_back("the host's copy of its waveform (" + byte_text(copy) + " for " + name +
+                                     ") beside the library's own and the " + byte_text(h->services->held_bytes_) +
+                                     " the host already holds needs " + byte_text(needed) + ", more than the " +
+                                     byte_text(budget) + " this process can have");
+        return;
+    }
+    std::vector<double>& kept = source->vectors[name];
+    h->services->held_bytes_ -= kept.size() * sizeof(double);
+    kept.assign(data, data + count);
+    h->services->held_bytes_ += copy;
 }
 
 void host_services::bind_terminal(void* handle, uint32_t terminal) {

@@ -48,6 +48,7 @@ private:
         source_handle() : host_handle(role::source) {}
         vsiq_source source;
         element_scope* owner = nullptr;
+        host_services* services = nullptr;
     };
 
     static void* create_instance(void* context, const char* name, const char* model, void* parent);
@@ -64,6 +65,7 @@ private:
     element_scope root_;
     std::deque<element_scope> scopes_;  // a deque keeps the handles' addresses stable
     std::deque<source_handle> sources_;
+    std::uint64_t held_bytes_ = 0;  // of the waveforms copied from the library
 };
 
 }  // namespace korvi_host

@@ -1,4 +1,5 @@
 // korvi-host: the reference host of libkorvi_models.so.
+#include <csignal>
 #include <iostream>
 
 #include "command_line.hpp"
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
         std::cout << usage_text();
         return 0;
     }
+    // A file-size limit then fails the write that meets it, which names the file, instead of
+    // killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         if (o.list_models || !o.params_model.empty()) {
             korvi_library library(o.library.empty() ? default_library_path() : o.library);

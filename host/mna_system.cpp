@@ -23,7 +23,7 @@ void mna_system::add_voltage_source(std::size_t plus, std::size_t minus, std::si
     sources_.push_back({plus, minus, branch, std::move(value)});
 }
 
-void mna_system::assemble(const std::vector<double>& x, const point_context& at, dense_matrix& jacobian,
+void mna_system::assemble(const std::vector<double>& x, const point_context& at, sparse_matrix& jacobian,
                           std::vector<double>& residual) const {
     jacobian.clear();
     residual.assign(solution_size() - 1, 0.0);
@@ -47,6 +47,7 @@ void mna_system::assemble(const std::vector<double>& x, const point_context& at,
         load.add_jacobian(s.branch, s.minus, -1.0);
     }
     for (nonlinear_device* device : devices_) device->load(x, at, load);
+    jacobian.finish();
 }
 
 void mna_system::accept(const std::vector<double>& solution, const point_context& at) const {

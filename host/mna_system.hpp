@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dense_lu.hpp"
+#include "sparse_matrix.hpp"
 
 namespace korvi_host {
 
@@ -25,16 +25,16 @@ struct point_context {
 // Where a device adds its part of the Newton system; contributions to ground are dropped.
 class system_load {
 public:
-    system_load(dense_matrix& jacobian, std::vector<double>& residual) : jacobian_(jacobian), residual_(residual) {}
+    system_load(sparse_matrix& jacobian, std::vector<double>& residual) : jacobian_(jacobian), residual_(residual) {}
     void add_jacobian(std::size_t row, std::size_t column, double value) {
-        if (row != 0 && column != 0) jacobian_(row - 1, column - 1) += value;
+        if (row != 0 && column != 0) jacobian_.add(row - 1, column - 1, value);
     }
     void add_residual(std::size_t row, double value) {
         if (row != 0) residual_[row - 1] += value;
     }
 
 private:
-    dense_matrix& jacobian_;
+    sparse_matrix& jacobian_;
     std::vector<double>& residual_;
 };
 
@@ -62,7 +62,7 @@ public:
     bool is_current(std::size_t index) const { return current_[index]; }
 
     // Newton residual F(x) and Jacobian dF/dx at `solution`.
-    void assemble(const std::vector<double>& solution, const point_context& at, dense_matrix& jacobian,
+    void assemble(const std::vector<double>& solution, const point_context& at, sparse_matrix& jacobian,
                   std::vector<double>& residual) const;
     void accept(const std::vector<double>& solution, const point_context& at) const;
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "dense_lu.hpp"
 #include "mna_system.hpp"
+#include "sparse_lu.hpp"
+#include "sparse_matrix.hpp"
 
 namespace korvi_host {
 
@@ -34,8 +35,8 @@ public:
 private:
     const mna_system& system_;
     newton_settings settings_;
-    lu_solver lu_;
-    dense_matrix jacobian_;
+    sparse_lu lu_;
+    sparse_matrix jacobian_;
     std::vector<double> residual_;
 };
 

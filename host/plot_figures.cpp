@@ -3,8 +3,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <fstream>
 #include <stdexcept>
+
+#include "output_file.hpp"
+#include "utf8_text.hpp"
 
 extern char** environ;
 
@@ -22,9 +24,7 @@ std::filesystem::path script_path(const std::string& script) {
 }  // namespace
 
 void plot_manifest::write(const std::filesystem::path& file) const {
-    std::ofstream out(file);
-    out << nlohmann::json{{"iq", iq}, {"pwm", pwm}, {"transient", transient}}.dump(2) << '\n';
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    write_whole_file(file, json_text({{"iq", iq}, {"pwm", pwm}, {"transient", transient}}));
 }
 
 void run_figure_script(const std::string& script, const std::filesystem::path& out_dir) {

@@ -69,7 +69,7 @@ def draw_iq(folder, source):
     eye.grid(True)
 
     fig.tight_layout()
-    fig.savefig(os.path.join(folder, f'{source["name"]}_iq.png'), dpi=110)
+    sq.save_figure(fig, os.path.join(folder, f'{source["stem"]}_iq.png'))
     plt.close(fig)
 
 
@@ -144,7 +144,7 @@ def draw_pwm(folder, modulator):
     sector.grid(True)
 
     fig.tight_layout()
-    fig.savefig(os.path.join(folder, f'{modulator["name"]}_pwm.png'), dpi=110)
+    sq.save_figure(fig, os.path.join(folder, f'{modulator["stem"]}_pwm.png'))
     plt.close(fig)
 
 
@@ -165,7 +165,7 @@ def draw_traces(folder, transient):
         axis.grid(True)
     axes[-1, 0].set_xlabel("time (ms)")
     fig.tight_layout()
-    fig.savefig(os.path.join(folder, "tran.png"), dpi=110)
+    sq.save_figure(fig, os.path.join(folder, "tran.png"))
     plt.close(fig)
 
 

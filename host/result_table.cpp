@@ -1,8 +1,8 @@
 #include "result_table.hpp"
 
 #include <charconv>
-#include <fstream>
-#include <stdexcept>
+
+#include "output_file.hpp"
 
 namespace korvi_host {
 
@@ -20,20 +20,29 @@ void result_table::add_row(const std::vector<double>& row) {
 }
 
 void result_table::write_csv(const std::filesystem::path& file) const {
-    std::ofstream out(file);
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-    for (std::size_t c = 0; c < header.size(); ++c) out << (c ? "," : "") << csv_field(header[c]);
-    out << '\n';
-    char text[32];
-    for (std::size_t r = 0; r < rows(); ++r) {
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            auto end = std::to_chars(text, text + sizeof text, columns[c][r]).ptr;
-            if (c) out << ',';
-            out.write(text, end - text);
-        }
-        out << '\n';
+    std::vector<const std::vector<double>*> shown;
+    for (const std::vector<double>& column : columns) shown.push_back(&column);
+    write_csv_columns(file, header, shown);
+}
+
+void write_csv_columns(const std::filesystem::path& file, const std::vector<std::string>& header,
+                       const std::vector<const std::vector<double>*>& columns) {
+    output_file out(file);
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        if (c) out.write(",");
+        out.write(csv_field(header[c]));
     }
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    out.write("\n");
+    const std::size_t rows = columns.empty() ? 0 : columns.front()->size();
+    char text[32];
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            char* end = std::to_chars(text, text + sizeof text - 1, (*columns[c])[r]).ptr;
+            *end++ = c + 1 == columns.size() ? '\n' : ',';
+            out.write({text, static_cast<std::size_t>(end - text)});
+        }
+    }
+    out.commit();
 }
 
 }  // namespace korvi_host

@@ -22,4 +22,8 @@ struct result_table {
     void write_csv(const std::filesystem::path& file) const;
 };
 
+// The same for columns of equal length held elsewhere, without copying them.
+void write_csv_columns(const std::filesystem::path& file, const std::vector<std::string>& header,
+                       const std::vector<const std::vector<double>*>& columns);
+
 }  // namespace korvi_host

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "iq_timing.hpp"
+#include "output_file.hpp"
 #include "parameter_json.hpp"
+#include "result_file_names.hpp"
+#include "utf8_text.hpp"
 
 namespace korvi_host {
 namespace {
@@ -31,15 +33,18 @@ template <class Sample>
 void write_samples(const vsiq_source& source, double factor, const std::filesystem::path& file) {
     const std::vector<double>& i = source.samples("I_t");
     const std::vector<double>& q = source.samples("Q_t");
-    std::vector<Sample> interleaved(2 * i.size());
-    for (std::size_t k = 0; k < i.size(); ++k) {
-        interleaved[2 * k] = static_cast<Sample>(i[k] * factor);
-        interleaved[2 * k + 1] = static_cast<Sample>(q[k] * factor);
+    // Interleaved a block at a time: no second copy of the waveform.
+    output_file out(file);
+    Sample block[2 * 4096];
+    for (std::size_t start = 0; start < i.size(); start += 4096) {
+        std::size_t count = std::min<std::size_t>(4096, i.size() - start);
+        for (std::size_t k = 0; k < count; ++k) {
+            block[2 * k] = static_cast<Sample>(i[start + k] * factor);
+            block[2 * k + 1] = static_cast<Sample>(q[start + k] * factor);
+        }
+        out.write({reinterpret_cast<const char*>(block), 2 * count * sizeof(Sample)});
     }
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(interleaved.data()),
-              static_cast<std::streamsize>(interleaved.size() * sizeof(Sample)));
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    out.commit();
 }
 
 void write_data(const vsiq_source& source, const sigmf_format& format, double factor,
@@ -79,13 +84,12 @@ std::vector<std::string> write_sigmf_recordings(const committed_instance& source
     std::vector<std::string> names;
     const auto& created = source.scope->created;
     for (std::size_t k = 0; k < created.size(); ++k) {
-        std::string base = source.element->name;
+        std::string base = file_stem(source.element->name);
         if (created.size() > 1) base.append("_").append(std::to_string(k + 1));
         double factor = scale_factor(*created[k], format, source.element->name);
         write_data(*created[k], format, factor, out_dir / (base + ".sigmf-data"));
-        std::ofstream meta(out_dir / (base + ".sigmf-meta"));
-        meta << metadata(source, *created[k], netlist_name, format, factor).dump(2) << '\n';
-        if (!meta) throw std::runtime_error("cannot write " + (out_dir / (base + ".sigmf-meta")).string());
+        write_whole_file(out_dir / (base + ".sigmf-meta"),
+                         json_text(metadata(source, *created[k], netlist_name, format, factor)));
         names.push_back(base);
     }
     return names;

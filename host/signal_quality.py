@@ -9,6 +9,7 @@ import json
 import math
 import os
 import sys
+import tempfile
 
 import numpy as np
 from scipy import optimize, signal, special
@@ -23,6 +24,26 @@ def manifest_from_command_line(argv, usage):
         return None, None
     with open(os.path.join(argv[1], "plots.json")) as f:
         return argv[1], json.load(f)
+
+
+def write_replacing(path, write, mode="wb"):
+    """Writes `path` whole through a temporary file beside it, so a symbolic link at `path` is
+    replaced rather than followed and a failed write leaves no half file."""
+    fd, temporary = tempfile.mkstemp(dir=os.path.dirname(path) or ".", prefix="." + os.path.basename(path) + ".part-")
+    try:
+        with os.fdopen(fd, mode) as f:
+            write(f)
+        umask = os.umask(0)
+        os.umask(umask)
+        os.chmod(temporary, 0o666 & ~umask)
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+
+
+def save_figure(fig, path):
+    write_replacing(path, lambda f: fig.savefig(f, format="png", dpi=110))
 
 
 def read_csv(path):

@@ -13,6 +13,7 @@ import math
 import os
 import sys
 import warnings
+from urllib.parse import quote
 
 import matplotlib
 
@@ -117,7 +118,7 @@ def draw_spectrum(folder, source, f, psd, ideal, edges, channel):
     axis.legend(loc="upper right")
     axis.grid(True)
     fig.tight_layout()
-    fig.savefig(os.path.join(folder, f'{source["name"]}_spectrum.png'), dpi=110)
+    sq.save_figure(fig, os.path.join(folder, f'{source["stem"]}_spectrum.png'))
     plt.close(fig)
 
 
@@ -216,7 +217,7 @@ def draw_duty(folder, modulator, centres, duties, ideal):
     axis.legend(loc="upper right", ncol=2, fontsize="small")
     axis.grid(True)
     fig.tight_layout()
-    fig.savefig(os.path.join(folder, f'{modulator["name"]}_duty.png'), dpi=110)
+    sq.save_figure(fig, os.path.join(folder, f'{modulator["stem"]}_duty.png'))
     plt.close(fig)
 
 
@@ -226,10 +227,10 @@ def not_measured_lines(r):
     return lines + [""] if lines else []
 
 
-def iq_markdown(name, r):
+def iq_markdown(name, stem, r):
     lines = [f"## {name} ({r['model']})", ""]
     if "occupied_bandwidth_99_hz" in r:
-        lines += [f"![spectrum]({name}_spectrum.png)", ""]
+        lines += [f"![spectrum]({quote(stem)}_spectrum.png)", ""]
     lines += ["| measure | value |", "|---|---|",
               f"| symbol rate | {r['symbol_rate_hz']:.6g} Hz |",
               f"| sample rate | {r['sample_rate_hz']:.6g} Hz ({r['samples']} samples) |"]
@@ -255,10 +256,10 @@ def iq_markdown(name, r):
     return lines + [""] + not_measured_lines(r)
 
 
-def pwm_markdown(name, r):
+def pwm_markdown(name, stem, r):
     lines = [f"## {name} (svpwm)", ""]
     if r["duty_cycle"]:
-        lines += [f"![duty cycles]({name}_duty.png)", ""]
+        lines += [f"![duty cycles]({quote(stem)}_duty.png)", ""]
     reference = (f"Reference {r['reference_amplitude_v']:.4g} V at {r['reference_frequency_hz']:.4g} Hz; "
                  if "reference_frequency_hz" in r else "")
     lines += [f"{reference}pwm_freq {r['pwm_freq_hz']:.6g} Hz; dead_time_igbt {r['dead_time_igbt_s']:.4g} s; "
@@ -285,12 +286,13 @@ def pwm_markdown(name, r):
     return lines + not_measured_lines(r)
 
 
-def markdown(report):
+def markdown(report, stems):
+    """stems: the file-name stem of each instance name; a link holds it %-encoded."""
     lines = ["# Signal-quality report", ""]
     for name, r in report["iq"].items():
-        lines += iq_markdown(name, r)
+        lines += iq_markdown(name, stems[name], r)
     for name, r in report["pwm"].items():
-        lines += pwm_markdown(name, r)
+        lines += pwm_markdown(name, stems[name], r)
     lines += ["Measures: Welch spectrum (Hann window) of I + jQ as handed off; the 99 % bandwidth leaves 0.5 % "
               "of the power out on either side; ACPR compares the channels centred at +-B with the one at 0, "
               "B = (1 + rollOff) Rs for the raised-cosine spectra, else Rs; EVM after the least-squares complex "
@@ -319,10 +321,10 @@ def main(argv):
     warnings.simplefilter("ignore")
     report = {"iq": {s["name"]: measure_iq(folder, s) for s in manifest["iq"]},
               "pwm": {m["name"]: measure_pwm(folder, m) for m in manifest["pwm"]}}
-    with open(os.path.join(folder, "report.json"), "w") as f:
-        json.dump(finite_or_null(report), f, indent=2, allow_nan=False)
-    with open(os.path.join(folder, "report.md"), "w") as f:
-        f.write(markdown(report))
+    text = json.dumps(finite_or_null(report), indent=2, allow_nan=False)
+    sq.write_replacing(os.path.join(folder, "report.json"), lambda f: f.write(text), "w")
+    stems = {s["name"]: s["stem"] for s in manifest["iq"] + manifest["pwm"]}
+    sq.write_replacing(os.path.join(folder, "report.md"), lambda f: f.write(markdown(report, stems)), "w")
     return 0
 
 

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "analyses.hpp"
 #include "circuit.hpp"
 #include "elaboration.hpp"
 #include "iq_timing.hpp"
 #include "korvi_library.hpp"
+#include "netlist_file.hpp"
 #include "parameter_json.hpp"
 #include "plot_figures.hpp"
+#include "result_file_names.hpp"
 #include "run_warnings.hpp"
 #include "sigmf_recording.hpp"
 #include "svpwm_run_watch.hpp"
@@ -35,14 +35,6 @@ void resolve_relative_paths(netlist& nets, const fs::path& netlist_folder) {
             if (file.is_relative()) p.value.text = (netlist_folder / file).string();
         }
     }
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 column_list printed_columns(const netlist& nets, const circuit& c) {
@@ -97,7 +89,8 @@ nlohmann::json iq_figure_of(const committed_instance& i) {
     iq_timing timing = timing_of(i);
     return {{"name", i.element->name},
             {"model", i.batch->model()},
-            {"csv", i.element->name + "_iq.csv"},
+            {"stem", file_stem(i.element->name)},
+            {"csv", file_stem(i.element->name) + "_iq.csv"},
             {"parameters", parameter_json(*i.batch, i.id)},
             {"bits_per_symbol", timing.bits_per_symbol},
             {"symbol_rate", timing.symbol_rate},
@@ -108,9 +101,8 @@ nlohmann::json iq_figure_of(const committed_instance& i) {
 void write_iq_tables(const elaboration& devices, const fs::path& out) {
     for (const committed_instance& i : devices.instances()) {
         for (const vsiq_source* source : i.scope->created) {
-            result_table table({"time", "I", "Q"});
-            table.columns = {source->samples("times"), source->samples("I_t"), source->samples("Q_t")};
-            table.write_csv(out / (i.element->name + "_iq.csv"));
+            write_csv_columns(out / (file_stem(i.element->name) + "_iq.csv"), {"time", "I", "Q"},
+                              {&source->samples("times"), &source->samples("I_t"), &source->samples("Q_t")});
         }
     }
 }
@@ -132,7 +124,7 @@ void write_sigmf(const options& o, const elaboration& devices, const fs::path& o
 
 void run_simulation(const options& o) {
     message_log::instance().set_verbosity(o.level);
-    netlist nets = parse_netlist(read_file(o.netlist));
+    netlist nets = parse_netlist(read_netlist_file(o.netlist));
     resolve_relative_paths(nets, fs::path(o.netlist).parent_path());
     if (!nets.tran && nets.op_line == 0 && o.level != verbosity::quiet)
         std::cerr << "warning: the netlist asks for no analysis (.tran or .op)\n";
@@ -141,6 +133,9 @@ void run_simulation(const options& o) {
     korvi_library library(o.library.empty() ? default_library_path() : o.library);
     host_services host(nets.tran ? std::optional(nets.tran->tstop) : std::nullopt);
     elaboration devices(library, nets);
+    std::vector<named_line> named;
+    for (const committed_instance& i : devices.instances()) named.push_back({i.element->name, i.element->line});
+    refuse_colliding_stems(named);
     fs::create_directories(out);
     devices.commit_all(host, out);
     if (o.level != verbosity::quiet) {
@@ -187,10 +182,12 @@ void run_simulation(const options& o) {
         report(o, out / "tran.csv", tran.table.rows());
         for (std::size_t k = 0; k < pwm.size(); ++k) {
             const committed_instance& i = *pwm_drawn[k];
-            std::string csv = i.element->name + "_pwm.csv";
-            pwm[k]->table.write_csv(out / csv);
-            manifest.pwm.push_back(
-                {{"name", i.element->name}, {"csv", csv}, {"parameters", parameter_json(*i.batch, i.id)}});
+            std::string stem = file_stem(i.element->name);
+            pwm[k]->table.write_csv(out / (stem + "_pwm.csv"));
+            manifest.pwm.push_back({{"name", i.element->name},
+                                    {"stem", stem},
+                                    {"csv", stem + "_pwm.csv"},
+                                    {"parameters", parameter_json(*i.batch, i.id)}});
         }
         std::vector<std::string> printed;
         for (const auto& column : columns) printed.push_back(column.first);

@@ -14,7 +14,7 @@ bin=build/fuzz/fuzz
 work=build/fuzz/run
 rm -rf "$work" build/fuzz/findings
 mkdir -p "$work"
-targets=(iq_setup batch_protocol bit_file netlist)
+targets=(iq_setup batch_protocol bit_file netlist result_file_name)
 
 # Seeds. The I/Q set-up script and the netlist reader read the example netlists as they stand; the
 # bit-file seeds are the examples' bit lists behind the two control bytes (model and M, symbols),
@@ -29,6 +29,10 @@ for bits in $(grep -ho 'bitlist="#[01]*"' examples/*.cir | sed 's/bitlist="\(.*\
 done
 printf '\x00\x00\x01\x00\x01\x01\x00\x01\x06\x0d\x02\x0d\x06\x0d\x0e\x08\x00\x0d\x0d' >"$work/seeds/batch_protocol/svpwm"
 printf '\x01\x00\x01\x00\x00\x01\x00\x81\x06\x03\x00\x04\x00\x0a\x00\x0c\x00\x06' >"$work/seeds/batch_protocol/cpm"
+# Result file names: two instance names behind the split byte (a path, a NUL, Latin-1, UTF-8).
+mkdir -p "$work/seeds/result_file_name"
+printf '\x0dX/../../evilXA\x00other' >"$work/seeds/result_file_name/path"
+printf '\x03X\xe9X\xc2\xb5\xe2\x82\xac' >"$work/seeds/result_file_name/text"
 
 seeds_of() {
   case $1 in

@@ -14,4 +14,8 @@ namespace korvi::client::advice {
 // True for the three I/Q sources.
 bool is_iq_source(const advice_input& input);
 
+// True when an I/Q source handed far more samples than the transient has steps
+// (samples_far_beyond_steps); stepping over its samples is then no trap of its own.
+bool far_more_samples_than_steps(const advice_input& input);
+
 }  // namespace korvi::client::advice

@@ -6,6 +6,8 @@ namespace korvi::client::advice {
 
 void samples_skipped_by_step(const advice_input& input, std::vector<warning>& out) {
     if (!is_iq_source(input) || !input.handed || !input.analysis.transient || input.analysis.breaks_at_samples) return;
+    // A smaller step is the wrong mend for a mistyped rate: that warning names the rate.
+    if (far_more_samples_than_steps(input)) return;
     double step = input.analysis.largest_step();
     double sample_period = 0.0;
     if (input.handed->count >= 2) {

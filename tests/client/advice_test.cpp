@@ -82,6 +82,49 @@ TEST(Advice, IqChecksNeedTheHandedWaveform) {
     EXPECT_TRUE(advise(f.input).empty());
 }
 
+// Fb=1073741824 typed for 10k: 4-PSK, 8 samples per symbol, 20000 steps of 1 us.
+TEST(Advice, FarMoreSamplesThanStepsNamesTheRate) {
+    analysis_settings tran = transient(1e-6);
+    tran.stop_time = 20e-3;
+    const struct {
+        const char* what;
+        bool fb_given, upfactor_given;
+        double fb, upfactor;
+        std::size_t samples;
+        std::vector<std::pair<std::string, std::string>> expected;
+    } cases[] = {
+        {"mistyped Fb", true, false, 1073741824.0, 8, 85899352, {{"Fb", "at most 250000"}}},
+        {"mistyped upfactor", false, true, 1e4, 100000, 100000000, {{"upfactor", "at most 200"}}},
+        {"both given", true, true, 1e6, 1000, 10000000, {{"Fb", "at most 2000"}}},
+        {"100 samples per step", true, false, 2e7, 10, 2000000, {{"tstep", "at most 1e-08"}}},
+    };
+    for (const auto& c : cases) {
+        iq_fixture f(0.0, tran);
+        f.input.parameters = {real("M", 4), real("Fb", c.fb), real("upfactor", c.upfactor), real("fc", 0.0)};
+        f.input.parameters[1].given = c.fb_given;
+        f.input.parameters[2].given = c.upfactor_given;
+        // Only the count is read past the first two samples.
+        f.times = {0.0, 2.0 / (c.fb * c.upfactor)};
+        f.handed.times = f.times.data();
+        f.handed.count = c.samples;
+        std::vector<warning> got = advise(f.input);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].parameter, c.expected[k].first) << c.what;
+            EXPECT_EQ(got[k].value, c.expected[k].second) << c.what << ": " << got[k].text;
+        }
+    }
+    iq_fixture f(0.0, tran);
+    f.input.parameters = {real("M", 4), real("Fb", 1073741824.0), real("upfactor", 8), real("fc", 0.0)};
+    f.input.parameters[1].given = true;
+    f.times = {0.0, 2.0 / (1073741824.0 * 8)};
+    f.handed.times = f.times.data();
+    f.handed.count = 85899352;
+    EXPECT_EQ(advise(f.input).at(0).text,
+              "x_src: Fb = 1.07374e+09 gives 8.58994e+07 samples, 4294 times the 20000 steps of the transient, and "
+              "every sample costs memory; the transient plays at most one sample per step: make Fb at most 250000");
+}
+
 TEST(Advice, DeadTimeOfAWholePeriod) {
     advice_input in;
     in.model = "svpwm";
@@ -106,7 +149,8 @@ TEST(Advice, EveryCheckIsListedOnceByName) {
     for (const advice_check& c : advice_checks()) names.push_back(c.name);
     EXPECT_EQ(names,
               (std::vector<std::string>{"iq_source_without_transient", "carrier_aliased_by_step",
-                                        "samples_skipped_by_step", "dead_time_not_below_period", "cpm_index_off",
+                                        "samples_far_beyond_steps", "samples_skipped_by_step",
+                                        "dead_time_not_below_period", "cpm_index_off",
                                         "spectrum_interference_floor", "held_spectrum_pulse", "milli_read_for_mega",
                                         "generator_period_exceeded", "negative_gate_level", "dead_band_unresolved"}));
 }

@@ -91,9 +91,11 @@ host_run run_korvi_host(const std::string& name, const std::string& netlist, con
 }
 
 host_run run_korvi_host_from(const fs::path& folder, const std::string& netlist_file,
-                             const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted(folder.string()) + " && " + quoted(KORVI_HOST_EXECUTABLE) + " " +
-                          quoted(netlist_file) + " --out out --library " + quoted(KORVI_LIBRARY_PATH);
+                             const std::vector<std::string>& args, const std::string& ulimit_options) {
+    std::string command = "cd " + quoted(folder.string()) + " && ";
+    if (!ulimit_options.empty()) command += "ulimit " + ulimit_options + " && ";
+    command += quoted(KORVI_HOST_EXECUTABLE) + " " + quoted(netlist_file) + " --out out --library " +
+               quoted(KORVI_LIBRARY_PATH);
     for (const std::string& arg : args) command.append(" ").append(quoted(arg));
     host_run run = run_command(command, folder);
     run.out_dir = folder / "out";

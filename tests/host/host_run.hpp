@@ -29,8 +29,9 @@ host_run run_korvi_host_without_netlist(const std::string& name, const std::vect
 std::filesystem::path test_folder(const std::string& name);
 
 // Runs korvi-host from `working_folder` on `netlist_file` as given (relative to that folder or
-// absolute); results go to <working_folder>/out.
+// absolute); results go to <working_folder>/out. `ulimit_options`, when given, are set by the
+// shell first (for instance "-f 8" for a file-size limit of 8 blocks).
 host_run run_korvi_host_from(const std::filesystem::path& working_folder, const std::string& netlist_file,
-                             const std::vector<std::string>& args = {});
+                             const std::vector<std::string>& args = {}, const std::string& ulimit_options = "");
 
 }  // namespace korvi_host_test

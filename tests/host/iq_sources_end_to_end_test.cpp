@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "host_run.hpp"
 
@@ -106,6 +108,36 @@ TEST(IqSourcesEndToEnd, SeededSymbolsRepeatWithTheGeneratorsPeriod) {
         EXPECT_TRUE(repeats) << "M = " << c.m;
         EXPECT_FALSE(repeats_at_half) << "M = " << c.m;
     }
+}
+
+}  // namespace
+}  // namespace korvi_host_test
+
+namespace korvi_host_test {
+namespace {
+
+// AddressSanitizer and ThreadSanitizer reserve terabytes of shadow memory, which a data limit forbids.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool shadow_memory = true;
+#elif defined(__has_feature)
+constexpr bool shadow_memory = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool shadow_memory = false;
+#endif
+
+// 12.5 million samples (300 MB in the library) fit a 512 MiB data limit on the library's side;
+// korvi-host's copies beside them do not, and the run stops at the instance with both sizes.
+TEST(IqSourcesEndToEnd, TheHostsCopiesCountIntoTheMemoryBound) {
+    if (shadow_memory) GTEST_SKIP() << "a sanitizer's shadow memory does not fit a data limit";
+    std::filesystem::path folder = test_folder("host_copies");
+    std::ofstream(folder / "big.cir") << "big\nX1 a 0 psk_iq_source M=2 Fb=15.625e6 upfactor=8 fc=0\nR1 a 0 50\n"
+                                         ".tran 1m 0.1\n";
+    host_run run = run_korvi_host_from(folder, "big.cir", {}, "-d 524288");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("big.cir:2: error: X1: the host's copy of its waveform (95.4 MiB for "),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("more than the 512.0 MiB this process can have"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "mna_system.hpp"
 #include "newton_solver.hpp"
+#include "sparse_matrix.hpp"
 
 namespace korvi_host {
 namespace {
@@ -113,6 +114,63 @@ TEST(MnaSolver, ReportsFailuresWithTheAnalysisPoint) {
         FAIL() << "solved a floating pair of nodes";
     } catch (const analysis_error& e) {
         EXPECT_NE(std::string(e.what()).find("v(c) is not determined"), std::string::npos) << e.what();
+    }
+}
+
+// A ladder of 1 ohm series and 1 kohm shunt resistors: each node's voltage is its predecessor's
+// divided by the series resistor and the resistance seen beyond it.
+TEST(MnaSolver, SolvesALongLadderAsItsDividersGive) {
+    const std::size_t sections = 100000;  // a dense matrix of this many unknowns would take 80 GB
+    mna_system system;
+    std::vector<std::size_t> nodes{system.add_node("v(n0)")};
+    std::size_t branch = system.add_branch("i(V1)");
+    system.add_voltage_source(nodes[0], 0, branch, [](const point_context&) { return 1.0; });
+    for (std::size_t k = 0; k < sections; ++k) {
+        nodes.push_back(system.add_node("v(n" + std::to_string(k + 1) + ")"));
+        system.add_conductance(nodes[k], nodes[k + 1], 1.0);
+        system.add_conductance(nodes[k + 1], 0, 1e-3);
+    }
+    newton_solver newton(system);
+    std::vector<double> x(system.solution_size(), 0.0);
+    newton.solve(x, point_context{});
+    std::vector<double> beyond(sections + 1, 1000.0);  // resistance from node k to ground, node k's own shunt included
+    for (std::size_t k = sections; k-- > 1;) beyond[k] = 1.0 / (1e-3 + 1.0 / (1.0 + beyond[k + 1]));
+    double v = 1.0;
+    for (std::size_t k = 1; k <= sections; ++k) {
+        v *= beyond[k] / (1.0 + beyond[k]);
+        ASSERT_NEAR(x[nodes[k]], v, 1e-12 * std::fabs(v) + 1e-300) << "node " << k;
+    }
+}
+
+// Devices may add their entries in another order, or new ones, from one assembly to the next.
+TEST(SparseMatrix, KeepsEveryValueWhenTheAssemblyChanges) {
+    sparse_matrix m(2);
+    auto dense = [&] {
+        std::vector<std::vector<double>> d(2, std::vector<double>(2, 0.0));
+        for (std::size_t c = 0; c < 2; ++c)
+            for (int p = m.column_start()[c]; p < m.column_start()[c + 1]; ++p)
+                d[static_cast<std::size_t>(m.row_index()[static_cast<std::size_t>(p)])][c] +=
+                    m.values()[static_cast<std::size_t>(p)];
+        return d;
+    };
+    using grid = std::vector<std::vector<double>>;
+    m.add(0, 0, 1.0);
+    m.add(1, 1, 2.0);
+    m.add(0, 1, 3.0);
+    m.finish();
+    EXPECT_EQ(dense(), (grid{{1.0, 3.0}, {0.0, 2.0}}));
+    const auto first = m.pattern_version();
+    for (int assembly = 0; assembly < 2; ++assembly) {
+        m.clear();
+        m.add(1, 1, 2.0);
+        m.add(0, 0, 1.0);
+        m.add(1, 0, 4.0);
+        m.add(0, 1, 3.0);
+        m.add(0, 0, 1.0);
+        m.finish();
+        EXPECT_EQ(dense(), (grid{{2.0, 3.0}, {4.0, 2.0}})) << "assembly " << assembly;
+        EXPECT_EQ(m.pattern_version(), first + 1) << "the same entries again are no new pattern";
+        EXPECT_EQ(m.values().size(), 4u);
     }
 }
 

@@ -1,60 +1,121 @@
-// What korvi-host writes next to the results: CSV headers every reader splits the same way, and the
-// library's standard output of a commit in a log of its own.
+// What korvi-host reads and writes stays where it belongs: hostile instance names, full disks,
+// symbolic links in the output folder, text that is not UTF-8 and netlists that are not files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "host_run.hpp"
 
 namespace korvi_host_test {
 namespace {
 
-std::string first_line(const std::filesystem::path& file) {
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::string psk(const std::string& name, const std::string& node) {
+    return name + " " + node + " 0 psk_iq_source M=4 Fb=20k upfactor=4 fc=0\nR" + node + " " + node + " 0 50\n";
+}
+
+std::string read_text(const fs::path& file) {
     std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
-TEST(ResultFiles, HeaderNamesWithCommasAreQuoted) {
-    host_run run = run_korvi_host("quoted_header",
-                                  "divider\nV1 a 0 dc 2\nR1 a b 1k\nR2 b 0 1k\n.tran 1u 2u\n"
-                                  ".print v(a,b) v(b)\n");
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(first_line(run.out_dir / "tran.csv"), "time,\"v(a,b)\",v(b)");
-    csv_columns tran = run.csv("tran.csv");
-    ASSERT_EQ(tran.size(), 3u);
-    EXPECT_DOUBLE_EQ(tran.at("v(a,b)").back(), 1.0);
-    EXPECT_DOUBLE_EQ(tran.at("v(b)").back(), 1.0);
+std::vector<std::string> files_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
-// A bit file's text is echoed by the library on standard output, once per repetition: with 1000
-// symbols from a 24-bit file that is hundreds of lines korvi-host's own output would drown in.
-TEST(ResultFiles, TheLibrarysStandardOutputGoesToTheInstanceLog) {
-    std::filesystem::path folder = test_folder("commit_log");
-    std::ofstream(folder / "bits.txt") << "#000001010011100101110111\n";
-    std::ofstream(folder / "net.cir") << "echo\nXq q 0 psk_iq_source M=4 Fb=20k bitfile=\"bits.txt\" fc=0\nRq q 0 50\n"
-                                         ".tran 10u 100m\n";
-    host_run run = run_korvi_host_from(folder, "net.cir");
+TEST(ResultFiles, InstanceNamesOfAnyBytesStayInsideTheOutputFolder) {
+    fs::path folder = test_folder("hostile_names");
+    std::string outside = (folder / "outside").string();
+    std::string netlist = "hostile names\n" + psk("X/../../outside", "a") + psk(outside, "b") + psk("XA\0evil"s, "c") +
+                          psk("XA\0other"s, "d") + psk("X\xC2\xB5", "e") + psk("X" + std::string(300, 'n'), "f") +
+                          ".tran 1u 200u\n";
+    std::ofstream(folder / "names.cir") << netlist;
+    host_run run = run_korvi_host_from(folder, "names.cir", {"--plot", "--sigmf"});
     ASSERT_EQ(run.status, 0) << run.output;
-    std::filesystem::path log = run.out_dir / "Xq.log";
-    ASSERT_TRUE(std::filesystem::exists(log)) << run.output;
-    std::ifstream in(log);
-    std::size_t lines = 0, bits = 0;
-    for (std::string line; std::getline(in, line); ++lines)
-        bits += line.find("#000001010011100101110111") != std::string::npos;
-    EXPECT_GT(bits, 0u);
-    EXPECT_NE(run.output.find("Xq: the library's standard output during the commit (" + std::to_string(lines) +
-                              " lines) is in out/Xq.log\n"),
-              std::string::npos)
+    EXPECT_FALSE(fs::exists(folder / "outside_iq.csv"));
+    EXPECT_FALSE(fs::exists(fs::path(outside + "_iq.csv")));
+    for (const std::string& stem :
+         {"X%2F..%2F..%2Foutside"s, "%2F" + outside.substr(1), "XA%00evil"s, "XA%00other"s, "X\xC2\xB5"s}) {
+        std::string slashless = stem;
+        for (std::size_t at; (at = slashless.find('/')) != std::string::npos;) slashless.replace(at, 1, "%2F");
+        for (const char* suffix : {"_iq.csv", "_iq.png", ".sigmf-data", ".sigmf-meta"})
+            EXPECT_TRUE(fs::is_regular_file(run.out_dir / (slashless + suffix))) << slashless << suffix;
+    }
+    // The two NUL names are two files of their own.
+    EXPECT_NE(read_text(run.out_dir / "XA%00evil.sigmf-meta"), read_text(run.out_dir / "XA%00other.sigmf-meta"));
+    for (const std::string& name : files_in(run.out_dir)) EXPECT_LE(name.size(), 120u) << name;
+}
+
+TEST(ResultFiles, TextThatIsNotUtf8IsEscapedInTheJsonFiles) {
+    std::string netlist = "latin-1\n" + psk("X\xE9t\xE9", "a") + ".tran 1u 200u\n";
+    host_run run = run_korvi_host("latin1", netlist, {"--sigmf", "--plot"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto meta = nlohmann::json::parse(read_text(run.out_dir / "X%E9t%E9.sigmf-meta"));
+    EXPECT_EQ(meta["global"]["korvi:instance"], "X\\xE9t\\xE9");
+    auto manifest = nlohmann::json::parse(read_text(run.out_dir / "plots.json"));
+    EXPECT_EQ(manifest["iq"][0]["stem"], "X%E9t%E9");
+    EXPECT_TRUE(fs::is_regular_file(run.out_dir / "X%E9t%E9_iq.png"));
+}
+
+const char* const long_transient = "long\nV1 a 0 sin(0 1 1k)\nR1 a 0 1k\n.tran 1u 1m\n";
+
+TEST(ResultFiles, AFileThatCannotBeWrittenWholeFailsTheRunAndLeavesNothing) {
+    fs::path folder = test_folder("file_size_limit");
+    std::ofstream(folder / "long.cir") << long_transient;
+    // 8 blocks of 512 bytes: tran.csv needs more.
+    host_run run = run_korvi_host_from(folder, "long.cir", {}, "-f 8");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("korvi-host: error: cannot write out/tran.csv: File too large"), std::string::npos)
         << run.output;
-    EXPECT_EQ(run.output.find("#0000010100"), std::string::npos) << run.output;
+    EXPECT_EQ(files_in(run.out_dir), std::vector<std::string>{}) << "a file cut short, or its temporary, is left";
+}
 
-    // Nothing written, no log.
-    host_run quiet =
-        run_korvi_host("no_commit_log", "t\nXq q 0 psk_iq_source bitlist=\"#01\" fc=0\nRq q 0 50\n.tran 1u 1m\n");
-    ASSERT_EQ(quiet.status, 0) << quiet.output;
-    EXPECT_FALSE(std::filesystem::exists(quiet.out_dir / "Xq.log"));
+TEST(ResultFiles, ASymbolicLinkInTheOutputFolderIsReplacedNotFollowed) {
+    fs::path folder = test_folder("symlink_out");
+    std::ofstream(folder / "long.cir") << long_transient;
+    std::ofstream(folder / "victim.txt") << "keep";
+    fs::create_directories(folder / "out");
+    fs::create_symlink(folder / "victim.txt", folder / "out" / "tran.csv");
+    host_run run = run_korvi_host_from(folder, "long.cir");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(read_text(folder / "victim.txt"), "keep");
+    EXPECT_FALSE(fs::is_symlink(run.out_dir / "tran.csv"));
+    EXPECT_EQ(run.csv("tran.csv")["time"].size(), 1001u);
+}
+
+TEST(ResultFiles, ANetlistThatIsNotARegularFileIsRefused) {
+    fs::path folder = test_folder("not_a_file");
+    fs::create_directories(folder / "folder.cir");
+    ASSERT_EQ(::mkfifo((folder / "fifo.cir").c_str(), 0600), 0);
+    std::ofstream(folder / "huge.cir").close();
+    fs::resize_file(folder / "huge.cir", std::uintmax_t{257} << 20);  // sparse: no disk space
+    const struct {
+        const char* netlist;
+        const char* says;
+    } cases[] = {
+        {"folder.cir", "cannot read folder.cir: a folder, not a netlist file"},
+        {"fifo.cir", "cannot read fifo.cir: a FIFO, not a netlist file"},
+        {"/dev/zero", "cannot read /dev/zero: a device, not a netlist file"},
+        {"huge.cir", "cannot read huge.cir: larger than the 256 MiB a netlist may have"},
+        {"missing.cir", "cannot read missing.cir: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        host_run run = run_korvi_host_from(folder, c.netlist);
+        EXPECT_EQ(run.status, 1) << c.netlist << ": " << run.output;
+        EXPECT_NE(run.output.find(std::string("korvi-host: error: ") + c.says), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(run.out_dir)) << c.netlist;
+    }
 }
 
 }  // namespace

@@ -45,6 +45,10 @@ TEST(RunWarnings, NameTheLineAndTheValueThatMendsIt) {
          "Xsv a 0 a 0 a 0 bus 0 g1 0 g2 0 g3 0 g4 0 g5 0 g6 0 car 0 svpwm pwm_freq=1k dead_time_igbt=1u\n"
          ".tran 10u 5m\n",
          "carrier_range.cir:5: warning: Xsv: the carrier (vtrp - vtrm) spans 0 to 10 V over the first 3 PWM periods"},
+        {"mistyped_rate", "X1 a 0 psk_iq_source Fb=107374182 fc=0\nR1 a 0 1k\n.tran 10u 1m\n",
+         "mistyped_rate.cir:2: warning: X1: Fb = 1.07374e+08 gives 536880 samples, 5368 times the 100 steps of the "
+         "transient, and every sample costs memory; the transient plays at most one sample per step: make Fb at "
+         "most 20000"},
         {"carrier_at_half_rate", "X1 a 0 psk_iq_source Fb=20k upfactor=8 nTaps=105 fc=500k\nR1 a 0 1k\n.tran 1u 100u\n",
          ""},
         // 125n parses an ulp above the 125 ns sample period of 1.6 Mbit/s, 10 samples per QPSK symbol.

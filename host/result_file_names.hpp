@@ -1,0 +1,30 @@
+// Instance names become parts of result file names (<stem>_iq.csv, <stem>.sigmf-meta, ...). A name
+// is any bytes the netlist holds, so it is mapped to a stem that stays one file name inside the
+// output folder: no '/', no NUL, no leading '.', no more than max_stem_bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvi_host {
+
+inline constexpr std::size_t max_stem_bytes = 100;
+
+// Letters, digits, '_', '-', '+', '.' (not leading) and UTF-8 characters from U+00A0 on stay as
+// they are; every other byte becomes %HH. A longer result keeps its first bytes and ends in '~'
+// and the 16 hex digits of a hash of the whole name. Distinct names give distinct stems unless
+// two long ones share a hash.
+std::string file_stem(std::string_view instance_name);
+
+struct named_line {
+    std::string name;
+    int line = 0;
+};
+
+// Throws netlist_error at the later line when two names give stems that differ at most in letter
+// case (a case-insensitive file system would make them one file).
+void refuse_colliding_stems(const std::vector<named_line>& instances);
+
+}  // namespace korvi_host
