@@ -22,7 +22,7 @@ const char* kind_of(mode_t mode) {
 
 class open_file {
 public:
-    explicit open_file(int fd) : fd(fd) {}
+    explicit open_file(int descriptor) : fd(descriptor) {}
     open_file(const open_file&) = delete;
     open_file& operator=(const open_file&) = delete;
     ~open_file() {

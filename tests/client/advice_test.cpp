@@ -101,6 +101,10 @@ TEST(Advice, FarMoreSamplesThanStepsNamesTheRate) {
     for (const auto& c : cases) {
         iq_fixture f(0.0, tran);
         f.input.parameters = {real("M", 4), real("Fb", c.fb), real("upfactor", c.upfactor), real("fc", 0.0)};
+        // Bits from a list, so that the seeded generator's period has no say.
+        f.input.parameters.push_back(real("bitlist", 0.0));
+        f.input.parameters.back().type = parameter_value::kind::text;
+        f.input.parameters.back().text = "#01";
         f.input.parameters[1].given = c.fb_given;
         f.input.parameters[2].given = c.upfactor_given;
         // Only the count is read past the first two samples.
@@ -108,7 +112,7 @@ TEST(Advice, FarMoreSamplesThanStepsNamesTheRate) {
         f.handed.times = f.times.data();
         f.handed.count = c.samples;
         std::vector<warning> got = advise(f.input);
-        ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+        ASSERT_EQ(got.size(), c.expected.size()) << c.what << ": " << (got.empty() ? "" : got.back().text);
         for (std::size_t k = 0; k < got.size(); ++k) {
             EXPECT_EQ(got[k].parameter, c.expected[k].first) << c.what;
             EXPECT_EQ(got[k].value, c.expected[k].second) << c.what << ": " << got[k].text;
@@ -147,12 +151,11 @@ TEST(Advice, DeadTimeOfAWholePeriod) {
 TEST(Advice, EveryCheckIsListedOnceByName) {
     std::vector<std::string> names;
     for (const advice_check& c : advice_checks()) names.push_back(c.name);
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"iq_source_without_transient", "carrier_aliased_by_step",
-                                        "samples_far_beyond_steps", "samples_skipped_by_step",
-                                        "dead_time_not_below_period", "cpm_index_off",
-                                        "spectrum_interference_floor", "held_spectrum_pulse", "milli_read_for_mega",
-                                        "generator_period_exceeded", "negative_gate_level", "dead_band_unresolved"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "iq_source_without_transient", "carrier_aliased_by_step", "samples_far_beyond_steps",
+                         "samples_skipped_by_step", "dead_time_not_below_period", "cpm_index_off",
+                         "spectrum_interference_floor", "held_spectrum_pulse", "milli_read_for_mega",
+                         "generator_period_exceeded", "negative_gate_level", "dead_band_unresolved"}));
 }
 
 parameter_value text(const char* name, const char* value) {

@@ -88,7 +88,9 @@ TEST_P(vector_builds, short_arrays_and_in_place_calls_give_the_same_bits) {
 
 INSTANTIATE_TEST_SUITE_P(each, vector_builds,
                          testing::Values(vector_build::sse2, vector_build::avx, vector_build::avx512),
-                         [](const testing::TestParamInfo<korvi::vector_build>& build) { return std::string(korvi::vector_build_name(build.param)); });
+                         [](const testing::TestParamInfo<korvi::vector_build>& build) {
+                             return std::string(korvi::vector_build_name(build.param));
+                         });
 
 TEST(vector_build_choice, takes_the_widest_build_the_cpu_runs_and_refuses_what_it_cannot_run) {
     const vector_build best = korvi::detected_vector_build();

@@ -417,6 +417,8 @@ TEST_P(SvpwmLawSideBySide, GivesTheScalarBitsInEveryLane) {
 INSTANTIATE_TEST_SUITE_P(each, SvpwmLawSideBySide,
                          testing::Values(korvi::vector_build::sse2, korvi::vector_build::avx,
                                          korvi::vector_build::avx512),
-                         [](const testing::TestParamInfo<korvi::vector_build>& build) { return std::string(korvi::vector_build_name(build.param)); });
+                         [](const testing::TestParamInfo<korvi::vector_build>& build) {
+                             return std::string(korvi::vector_build_name(build.param));
+                         });
 
 }  // namespace
