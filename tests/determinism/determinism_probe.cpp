@@ -11,9 +11,9 @@
 
 #include "iq_models/model_harness.hpp"
 #include "korvi/device_batch.hpp"
-#include "portable_math/vector_math.hpp"
 #include "models/svpwm/control_law.hpp"
 #include "models/svpwm/svpwm_model.hpp"
+#include "portable_math/vector_math.hpp"
 #include "support/fake_host.hpp"
 #include "support/in_process_hooks.hpp"
 #include "support/svpwm_frames.hpp"
