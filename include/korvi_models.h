@@ -6,7 +6,21 @@
  *
  * Conventions: x86-64 System V, little-endian, 8-byte pointers. Texts are NUL-terminated byte
  * strings. The library never frees what the host passes in, the host never frees what the library
- * returns. KORVI_NONE (0xFFFFFFFF) is the "nothing" answer of look-ups and commits. */
+ * returns. KORVI_NONE (0xFFFFFFFF) is the "nothing" answer of look-ups and commits.
+ *
+ * Threads. Every export, and every operation of a batch, may be called from any host thread, and
+ * different batches may be worked by different threads at the same time: creating and destroying
+ * them, installing their callbacks, their cards and instances (set, commit, read back), break-down,
+ * evaluation. On one batch, calls must not overlap, with one exception: several threads may call the
+ * batch's evaluation routines at once, each with a frame of its own, while no other call on that
+ * batch runs. Destroy a batch only when no call on it is running. A host callback the library calls
+ * during an operation on a batch must not call into that same batch (the calls would overlap); it
+ * may call the library on any other batch, and so may the message sink (30).
+ * The eleven process-wide callbacks (27 to 30, 51 to 56, 88) serve every batch: install them before
+ * the threads start. The sink is called on the thread that emits, one message at a time across the
+ * process; a sink that calls back into the library on its own thread is served at once, but a sink
+ * must not wait for another thread that is emitting a message. A text a reader answers stays valid
+ * until the next text read on the same thread. */
 #ifndef KORVI_MODELS_H
 #define KORVI_MODELS_H
 /* Every table is aligned by hand so that a type reads down its column. */

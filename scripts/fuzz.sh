@@ -2,25 +2,27 @@
 # Builds the libFuzzer targets (preset fuzz: clang-14, ASan + UBSan), replays every stored
 # reproducer under fuzz/regressions/<target>/, then fuzzes each target for a fixed time from a seed
 # corpus made of examples/. Fails on any finding; the artifacts land in build/fuzz/findings/<target>/.
-# Usage: scripts/fuzz.sh [seconds per target, default 60]
+# Usage: scripts/fuzz.sh [seconds per target, default 60] [target ...] (default: every target)
+# KORVI_FUZZ_FORK=N runs each target in libFuzzer's fork mode with N jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+shift $(($# > 0 ? 1 : 0))
 bash scripts/setup.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j 6
 
 bin=build/fuzz/fuzz
 work=build/fuzz/run
-rm -rf "$work" build/fuzz/findings
 mkdir -p "$work"
-targets=(iq_setup batch_protocol bit_file netlist result_file_name)
+targets=(iq_setup batch_protocol bit_file netlist result_file_name svpwm_evaluation host_threads)
+[ $# -gt 0 ] && targets=("$@")
 
 # Seeds. The I/Q set-up script and the netlist reader read the example netlists as they stand; the
 # bit-file seeds are the examples' bit lists behind the two control bytes (model and M, symbols),
 # once on one line and once spread over lines and blanks; the batch protocol starts from a few
 # operation streams (svpwm and an I/Q model: cards, instances, break-down, evaluations).
-mkdir -p "$work/seeds/bit_file" "$work/seeds/batch_protocol"
+mkdir -p "$work/seeds/bit_file" "$work/seeds/batch_protocol" "$work/seeds/svpwm_evaluation" "$work/seeds/host_threads"
 n=0
 for bits in $(grep -ho 'bitlist="#[01]*"' examples/*.cir | sed 's/bitlist="\(.*\)"/\1/'); do
   n=$((n + 1))
@@ -33,6 +35,13 @@ printf '\x01\x00\x01\x00\x00\x01\x00\x81\x06\x03\x00\x04\x00\x0a\x00\x0c\x00\x06
 mkdir -p "$work/seeds/result_file_name"
 printf '\x0dX/../../evilXA\x00other' >"$work/seeds/result_file_name/path"
 printf '\x03X\xe9X\xc2\xb5\xe2\x82\xac' >"$work/seeds/result_file_name/text"
+# svpwm evaluation: two members at the defaults, then node voltages from the table of extremes; the
+# host threads: three threads creating, committing, breaking down and evaluating svpwm and PSK.
+{
+  printf '\x01\x00\x00\x00\x00\x00\x00'
+  head -c 400 /dev/zero | tr '\0' '\3'
+} >"$work/seeds/svpwm_evaluation/extremes"
+printf '\x02\x03\x03\x03\x00\x00\x00\x00\x02\x00\x01\x01\x00\x00\x00\x00\x02\x01\x01\x00\x03\x00\x00\x03\x01\x02\x00\x01\x04\x00\x02' >"$work/seeds/host_threads/three"
 
 seeds_of() {
   case $1 in
@@ -41,11 +50,24 @@ seeds_of() {
   esac
 }
 
-options=(-close_fd_mask=1 -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -print_final_stats=1)
+# -len_control=0: inputs may reach -max_len at once. libFuzzer otherwise lets the length grow only
+# slowly (and restarts that growth in every fork-mode job), so a short run never gets past a few
+# dozen bytes and a protocol target never reaches its later operations.
+options=(-close_fd_mask=1 -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -print_final_stats=1 -len_control=0)
+[ -n "${KORVI_FUZZ_FORK:-}" ] && options+=(-fork="$KORVI_FUZZ_FORK" -ignore_crashes=0)
+max_len_of() {
+  case $1 in
+    bit_file) echo 16384 ;;
+    netlist) echo 8192 ;;
+    *) echo 4096 ;;
+  esac
+}
 failed=()
 for t in "${targets[@]}"; do
   dict=()
   [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
+  # Only this target's corpus and findings start afresh, so that targets can run side by side.
+  rm -rf "build/fuzz/findings/$t" "$work/corpus/$t"
   mkdir -p "build/fuzz/findings/$t" "$work/corpus/$t"
   if compgen -G "fuzz/regressions/$t/*" >/dev/null; then
     echo "== $t: replaying fuzz/regressions/$t"
@@ -53,7 +75,7 @@ for t in "${targets[@]}"; do
       failed+=("$t (regression)")
   fi
   echo "== $t: fuzzing for $seconds s"
-  "$bin/fuzz_$t" "${options[@]}" "${dict[@]}" -max_total_time="$seconds" \
+  "$bin/fuzz_$t" "${options[@]}" "${dict[@]}" -max_len="$(max_len_of "$t")" -max_total_time="$seconds" \
     -artifact_prefix="build/fuzz/findings/$t/" "$work/corpus/$t" "$(seeds_of "$t")" 2>"$work/$t.log" || {
     failed+=("$t")
     tail -n 40 "$work/$t.log" >&2

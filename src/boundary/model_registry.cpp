@@ -29,8 +29,28 @@ model_registry_map& model_registry() {
     return registry;
 }
 
-std::set<device_batch_base*>& live_batch_set() {
-    static std::set<device_batch_base*> batches;
+void live_batches::insert(device_batch_base* batch) {
+    std::lock_guard<std::mutex> hold(lock_);
+    batches_.insert(batch);
+}
+
+void live_batches::erase(device_batch_base* batch) {
+    std::lock_guard<std::mutex> hold(lock_);
+    batches_.erase(batch);
+}
+
+size_t live_batches::size() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return batches_.size();
+}
+
+size_t live_batches::count(device_batch_base* batch) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return batches_.count(batch);
+}
+
+live_batches& live_batch_set() {
+    static live_batches batches;
     return batches;
 }
 

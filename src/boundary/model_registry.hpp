@@ -1,6 +1,8 @@
 #pragma once
 // The models this library carries, by lower-cased name, and the batches handed out.
+#include <cstddef>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,8 +17,21 @@ using model_registry_map = std::map<std::string, model_factory>;
 // Holds the four models of this library from its first use on; register_model adds to them.
 model_registry_map& model_registry();
 
-// Batches handed out and not yet destroyed; it owns nothing.
-std::set<device_batch_base*>& live_batch_set();
+// Batches handed out and not yet destroyed; it owns nothing. Host threads create and destroy their
+// batches at the same time, so the set has a lock of its own, held only inside these operations.
+class live_batches {
+public:
+    void insert(device_batch_base* batch);
+    void erase(device_batch_base* batch);
+    size_t size() const;
+    size_t count(device_batch_base* batch) const;
+
+private:
+    mutable std::mutex lock_;
+    std::set<device_batch_base*> batches_;
+};
+
+live_batches& live_batch_set();
 
 // ASCII A to Z become a to z; every other byte stays.
 std::string fold_model_name(std::string_view name);

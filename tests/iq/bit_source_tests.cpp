@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "iq/bits/bit_file.hpp"
@@ -31,8 +33,14 @@ std::ostream& operator<<(std::ostream& out, const recorded_message& message) {
 class recording_diagnostics : public bit_source_diagnostics {
 public:
     void emit_text(std::uint32_t severity, const char* text) override { messages.push_back({severity, text, ""}); }
+    // The arguments, each as text, joined by blanks.
     void emit(std::uint32_t severity, const diagnostic& message) override {
-        messages.push_back({severity, message.template_text, std::get<std::string>(message.arguments.at(0))});
+        std::ostringstream arguments;
+        for (const auto& argument : message.arguments) {
+            if (&argument != &message.arguments.front()) arguments << ' ';
+            std::visit([&](const auto& value) { arguments << value; }, argument);
+        }
+        messages.push_back({severity, message.template_text, arguments.str()});
     }
     std::ostream& trace() override { return traced; }
 
@@ -100,6 +108,27 @@ TEST(decode_bit_text, sizes_the_stream_and_reports) {
         EXPECT_EQ(decoded.symbol_count, r.decoded_symbols) << r.text;
         EXPECT_EQ(diagnostics.messages, r.messages) << r.text;
         EXPECT_EQ(diagnostics.traced.str(), "") << "a bit list traces nothing";
+    }
+}
+
+// Ten stray characters are reported one by one, more than ten add one message with their count;
+// every one of them reads as 0.
+TEST(decode_bit_text, reports_at_most_ten_stray_characters_then_their_count) {
+    const char* const summary =
+        "The bitlist contains $1 characters different than 0 or 1 (each read as 0); the first $2 are reported above";
+    for (const std::size_t stray : {std::size_t{10}, std::size_t{11}, std::size_t{1000000}}) {
+        SCOPED_TRACE(stray);
+        const std::string text = "#1" + std::string(stray, 'x') + "1";
+        recording_diagnostics diagnostics;
+        const std::int32_t symbols = static_cast<std::int32_t>(stray + 2);
+        const decoded_bits decoded = decode_bit_text(text, 1, symbols, bit_origin::file, diagnostics);
+        std::vector<recorded_message> expected{{3, "The TRAN stop time specified is shorter than bitfile used.", ""}};
+        expected.insert(expected.end(), 10, bad_character);
+        if (stray > 10) expected.push_back({4, summary, std::to_string(stray) + " 10"});
+        EXPECT_EQ(diagnostics.messages, expected);
+        ASSERT_EQ(decoded.bits.size(), stray + 2);
+        EXPECT_EQ(std::count(decoded.bits.begin(), decoded.bits.end(), 1u), 2);
+        EXPECT_EQ(decoded.bits.back(), 1u);
     }
 }
 

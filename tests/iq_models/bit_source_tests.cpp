@@ -164,6 +164,23 @@ TEST_F(iq_bit_file, replaces_a_bit_list_given_with_it) {
     EXPECT_EQ(model.driver.text(id, "bitlist"), "#00");
 }
 
+// A bit file of a million stray characters (inside the size cap) gives ten messages and their
+// count, not a million, and the instance is still committed with every such bit read as 0.
+TEST_F(iq_bit_file, counts_stray_characters_past_the_tenth_instead_of_reporting_each) {
+    model.host.stop_time = 1e6 - 1;  // 500000 symbols of 2 bits
+    captured_stdout out;
+    const uint32_t id = model.commit(with(transparent, {{"bitfile", file("#" + std::string(1000000, 'x'))}}), "b1");
+    ASSERT_NE(id, KORVI_NONE);
+    std::vector<message> expected{{3, "b1 - " + file_longer.text}};
+    expected.insert(expected.end(), 10, {4, "b1 - " + bad_character.text});
+    expected.push_back({4,
+                        "b1 - The bitlist contains 1000000 characters different than 0 or 1 (each read as 0); the "
+                        "first 10 are reported above"});
+    EXPECT_EQ(received_messages(model.host), expected);
+    EXPECT_EQ(received_bits(model), std::string(1000000, '0'));
+    EXPECT_TRUE(model.source().committed);
+}
+
 // A missing file falls back to the bit list, still with the file's wording and without an echo.
 TEST_F(iq_bit_file, missing_file_uses_the_bit_list_as_it_stands) {
     struct row {

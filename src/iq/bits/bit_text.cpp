@@ -42,12 +42,20 @@ decoded_bits decode_bit_text(std::string_view text, std::int32_t bits_per_symbol
     if (text.empty() || text.front() != '#') {
         diagnostics.emit_text(severity_error, "The first character of the bitlist has to be #");
     }
+    std::size_t stray = 0;
     for (std::size_t i = 1; i < text.size(); ++i) {
         if (text[i] == '1') {
             result.bits[i - 1] = 1;
-        } else if (text[i] != '0') {
+        } else if (text[i] != '0' && ++stray <= reported_stray_characters) {
             diagnostics.emit_text(severity_error, "The bitlist contains a character different than 0 or 1");
         }
+    }
+    if (stray > reported_stray_characters) {
+        diagnostics.emit(
+            severity_error,
+            diagnostic{"The bitlist contains $1 characters different than 0 or 1 (each read as 0); the "
+                       "first $2 are reported above",
+                       {static_cast<std::int64_t>(stray), static_cast<std::int64_t>(reported_stray_characters)}});
     }
 
     if (available > 0 && result.bits.size() > available) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,14 @@ struct decoded_bits {
     std::int32_t symbol_count = 0;
 };
 
+// A character other than 0 or 1 is reported one message each up to this many; the rest are counted
+// into one more message, so that a large file of stray characters cannot flood the host.
+inline constexpr std::size_t reported_stray_characters = 10;
+
 // Decodes "#" followed by one '0' or '1' per bit. A text shorter than the N_sym × k bits needed is
 // repeated cyclically up to that length; a text at least that long is kept whole and the symbol
-// count becomes (bits available) / k. Every problem is reported and decoding goes on.
+// count becomes (bits available) / k. Every problem is reported and decoding goes on: a stray
+// character reads as 0 and does not reject the instance.
 // Precondition: k > 0.
 decoded_bits decode_bit_text(std::string_view text, std::int32_t bits_per_symbol, std::int32_t symbol_count,
                              bit_origin origin, bit_source_diagnostics& diagnostics);

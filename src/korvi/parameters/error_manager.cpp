@@ -109,11 +109,10 @@ error_manager_proxy& the_error_manager() {
     return proxy;
 }
 
-std::mutex& message_lock() {
-    // std::mutex has a constant initialiser and nothing to tear down, so the lock stays usable
-    // while the library's statics are destroyed.
-    static std::mutex lock;
-    return lock;
+std::recursive_mutex& message_lock() {
+    // Never destroyed, so the lock stays usable while the library's statics are torn down.
+    static std::recursive_mutex* const lock = new std::recursive_mutex;
+    return *lock;
 }
 
 }  // namespace korvi

@@ -86,7 +86,10 @@ private:
 
 error_manager_proxy& the_error_manager();
 
-// Serialises every hand-over of a finished message to the host.
-std::mutex& message_lock();
+// Serialises every hand-over of a finished message to the host: the host sees one message at a time.
+// Recursive, because a host's message sink may call back into the library (commit another batch's
+// instance, break it down) and the messages of that call are handed over inside the first one on
+// the same thread; other threads wait until the outermost hand-over returns.
+std::recursive_mutex& message_lock();
 
 }  // namespace korvi

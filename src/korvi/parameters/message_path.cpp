@@ -45,13 +45,13 @@ void send_message(message_context& context, uint32_t severity, const std::string
         delivered.reserve(context.context_text.size() + 3 + message.size());
         delivered.append(context.context_text).append(" - ").append(message);
     }
-    std::lock_guard<std::mutex> hold(message_lock());
+    std::lock_guard<std::recursive_mutex> hold(message_lock());
     the_error_manager().report(category, severity, delivered, key);
 }
 
 void emit_through(error_manager& manager, uint32_t category, uint32_t severity, const char* template_text,
                   std::initializer_list<message_argument> arguments) {
-    std::lock_guard<std::mutex> hold(message_lock());
+    std::lock_guard<std::recursive_mutex> hold(message_lock());
     if (manager.is_enabled(category, severity))
         manager.report(category, severity, format_message(template_text, arguments), template_text);
 }

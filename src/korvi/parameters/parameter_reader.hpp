@@ -51,7 +51,8 @@ public:
         return true;
     }
 
-    // The answer stays valid until the next text read of the same reader type, from any batch.
+    // The answer stays valid until the next text read of the same reader type on the same thread,
+    // from any batch.
     bool get_text(const char* name, const char** out) const override {
         const R* found = record();
         if (found == nullptr || name == nullptr || out == nullptr) return false;
@@ -74,8 +75,9 @@ public:
 
 private:
     static std::string& text_buffer() {
-        // Kept until the library is unloaded, so an answer handed out stays readable.
-        static std::string buffer;
+        // One per host thread, so threads reading their own batches do not overwrite each other's
+        // answers; kept until the thread ends, so an answer handed out stays readable.
+        thread_local std::string buffer;
         return buffer;
     }
 
