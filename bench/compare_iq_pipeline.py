@@ -11,7 +11,14 @@ design prints (iq/korvi_iq_taps). Ours is timed twice: the synthesis alone (iq/k
 whole instance commit through the hook servers to a host that plays the tables in place
 (iq_models/korvi_iq_model_bench, which also designs the taps and draws the symbols). Every figure is
 the median of the repetitions; the table gives numpy's time over ours (the speed-up) with the goal:
-3 for PSK and QAM commits, 2 for CPM.
+3 for PSK and QAM commits, 2 for CPM, and 4 for CPM commits on the 4 threads a host announces
+(iq_models/korvi_iq_model_bench's threaded commits).
+
+Where GNU Radio is installed (it is no dependency of the build), its pipeline is timed beside numpy's:
+the symbols from a vector source through interp_fir_filter_ccf (PSK, QAM) or interp_fir_filter_fff and
+frequency_modulator_fc (CPM) with firdes root-raised-cosine taps of the same length, into a file sink
+on /dev/shm. The flow graph is built before the clock starts; its blocks run on their own threads, so
+pin the script to one core (taskset) to compare single-threaded work. Goal for CPM: at least as fast.
 
 By default glibc hands a freed buffer of up to 32 MB back to the next run, so the smaller sizes
 measure mostly computation. --fresh-memory makes every buffer above 128 KiB come straight from the
@@ -37,7 +44,10 @@ TRUNCATED_TWO_PI = 6.283185306
 PSK_TRUNCATED_TWO_PI = 6.28318
 MODULATION_INDEX = 1.0
 LEVEL_SPACING = 2.0
-GOAL = {"psk": 3.0, "qam": 3.0, "cpm": 2.0}
+# Speed-ups (their time over ours) to reach; a column without a goal for a model prints none.
+GOAL = {"numpy/commit": {"psk": 3.0, "qam": 3.0, "cpm": 2.0},
+        "gnuradio/commit": {"cpm": 1.0},
+        "numpy/threaded": {"cpm": 4.0}}
 FRESH_MEMORY_ENVIRONMENT = {"MALLOC_MMAP_THRESHOLD_": "131072"}
 
 
@@ -92,6 +102,56 @@ def time_numpy(pipeline, indices, taps, upfactor, sample_rate, repetitions):
     return statistics.median(times)
 
 
+def gnuradio_pipelines():
+    """GNU Radio's flow-graph builders by model, or None where it is not installed."""
+    try:
+        from gnuradio import analog, blocks, filter as gr_filter, gr
+        from gnuradio.filter import firdes
+    except ImportError:
+        return None
+    sink_path = f"/dev/shm/korvi_compare_{os.getpid()}.bin"
+
+    def interpolated(points, taps, upfactor):
+        graph = gr.top_block()
+        graph.connect(blocks.vector_source_c(points.astype(np.complex64), False),
+                      gr_filter.interp_fir_filter_ccf(upfactor, taps),
+                      blocks.file_sink(gr.sizeof_gr_complex, sink_path))
+        return graph
+
+    def psk_graph(indices, taps, upfactor, sample_rate):
+        angles = np.arange(ALPHABET) * PSK_TRUNCATED_TWO_PI / ALPHABET
+        return interpolated((np.sqrt(0.5) * np.exp(1j * angles))[indices], taps, upfactor)
+
+    def qam_graph(indices, taps, upfactor, sample_rate):
+        half = int(np.log2(ALPHABET)) // 2
+        levels_per_axis = int(np.ceil(np.sqrt(ALPHABET)))
+        levels = (2 * np.arange(levels_per_axis) + 1 - levels_per_axis) * LEVEL_SPACING / 2
+        return interpolated(levels[indices >> half] + 1j * levels[indices & ((1 << half) - 1)], taps, upfactor)
+
+    def cpm_graph(indices, taps, upfactor, sample_rate):
+        graph = gr.top_block()
+        graph.connect(blocks.vector_source_f((2.0 * indices - ALPHABET + 1.0).astype(np.float32), False),
+                      gr_filter.interp_fir_filter_fff(upfactor, taps),
+                      analog.frequency_modulator_fc(TRUNCATED_TWO_PI * MODULATION_INDEX / sample_rate),
+                      blocks.file_sink(gr.sizeof_gr_complex, sink_path))
+        return graph
+
+    def timed(build):
+        def run(indices, tap_count, upfactor, sample_rate, repetitions):
+            taps = firdes.root_raised_cosine(1.0, float(upfactor), 1.0, 0.35, tap_count)
+            times = []
+            for _ in range(repetitions):
+                graph = build(indices, taps, upfactor, sample_rate)
+                start = time.perf_counter()
+                graph.run()
+                times.append(time.perf_counter() - start)
+            os.remove(sink_path)
+            return statistics.median(times)
+        return run
+
+    return {"psk": timed(psk_graph), "qam": timed(qam_graph), "cpm": timed(cpm_graph)}
+
+
 def time_ours(bench, benchmark_filter, repetitions):
     with tempfile.NamedTemporaryFile(suffix=".json") as report:
         subprocess.run(
@@ -119,24 +179,41 @@ def main():
     sizes = "|".join(str(size) for size in arguments.sizes)
     pipelines = time_ours(arguments.bench_dir / "iq" / "korvi_iq_bench", f"_pipeline/.*/({sizes})$",
                           arguments.repetitions)
-    commits = time_ours(arguments.bench_dir / "iq_models" / "korvi_iq_model_bench", f"_in_place/.*/({sizes})$",
-                        arguments.repetitions)
+    commits = time_ours(arguments.bench_dir / "iq_models" / "korvi_iq_model_bench",
+                        f"_(in_place|threaded)/.*/({sizes})$", arguments.repetitions)
+    gnuradio = gnuradio_pipelines()
+    if gnuradio is None:
+        print("GNU Radio is not installed: its pipeline is left out")
     generator = np.random.default_rng(1)
 
-    print(f"{'model':<5} {'filter set-up':<19} {'symbols':>9} {'numpy ms':>9} {'synthesis ms':>13} "
-          f"{'commit ms':>10} {'numpy/synthesis':>16} {'numpy/commit':>13} {'goal':>5}")
+    def speed_up(column, model, theirs, ours):
+        goal = GOAL[column].get(model)
+        if theirs is None or ours is None:
+            return f"{'-':>16}"
+        figure = theirs / ours
+        verdict = "" if goal is None else f" ({goal:.0f}{' met' if figure >= goal else ' MISSED'})"
+        return f"{figure:>6.2f}{verdict:<10}"
+
+    print(f"{'model':<5} {'filter set-up':<19} {'symbols':>9} {'numpy ms':>9} {'gnuradio ms':>12} "
+          f"{'synthesis ms':>13} {'commit ms':>10} {'threaded ms':>12} {'numpy/synthesis':>16} "
+          f"{'numpy/commit':>16} {'gnuradio/commit':>16} {'numpy/threaded':>16}")
     for setup, (tap_count, upfactor) in SETUPS.items():
         taps, sample_rate = read_taps(arguments.bench_dir / "iq" / "korvi_iq_taps", tap_count, upfactor)
         for name, pipeline in (("psk", psk), ("qam", qam), ("cpm", cpm)):
             for size in arguments.sizes:
                 indices = generator.integers(0, ALPHABET, size)
                 theirs = time_numpy(pipeline, indices, taps, upfactor, sample_rate, arguments.repetitions)
+                radio = None if gnuradio is None else gnuradio[name](indices, tap_count, upfactor, sample_rate,
+                                                                     arguments.repetitions)
                 synthesis = pipelines[f"{name}_pipeline/{setup}/{size}"]
                 commit = commits[f"{name}_in_place/{setup}/{size}"]
-                speed_up = theirs / commit
-                print(f"{name:<5} {setup:<19} {size:>9} {theirs * 1e3:>9.2f} {synthesis * 1e3:>13.2f} "
-                      f"{commit * 1e3:>10.2f} {theirs / synthesis:>16.2f} {speed_up:>13.2f} {GOAL[name]:>5.1f} "
-                      f"{'met' if speed_up >= GOAL[name] else 'MISSED'}")
+                threaded = commits.get(f"{name}_threaded/{setup}/{size}")
+                print(f"{name:<5} {setup:<19} {size:>9} {theirs * 1e3:>9.2f} "
+                      f"{'-' if radio is None else f'{radio * 1e3:.2f}':>12} {synthesis * 1e3:>13.2f} "
+                      f"{commit * 1e3:>10.2f} {'-' if threaded is None else f'{threaded * 1e3:.2f}':>12} "
+                      f"{theirs / synthesis:>16.2f} {speed_up('numpy/commit', name, theirs, commit)} "
+                      f"{speed_up('gnuradio/commit', name, radio, commit)} "
+                      f"{speed_up('numpy/threaded', name, theirs, threaded)}")
     return 0
 
 

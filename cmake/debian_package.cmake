@@ -15,4 +15,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3, python3-matplotlib, python3-numpy")
+# The korvi_models.gnuradio block needs GNU Radio; nothing else of the package does.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnuradio")
 include(CPack)

@@ -43,7 +43,7 @@ void run_operating_point(const circuit& c, std::vector<double>& solution, std::v
 }
 
 void run_transient(const circuit& c, const transient_analysis& tran, std::vector<double>& solution,
-                   std::vector<recorder*> recorders, bool show_progress) {
+                   std::vector<recorder*> recorders, bool show_progress, const point_observer& observe) {
     newton_solver newton(c.system());
     progress_meter progress("tran", show_progress);
     long long steps = tran.steps();
@@ -55,6 +55,7 @@ void run_transient(const circuit& c, const transient_analysis& tran, std::vector
         at.step = at.time - previous;
         previous = at.time;
         converge(c, newton, solution, at, recorders, at.time);
+        if (observe) observe(at.time, solution);
         progress.update(static_cast<double>(i) / static_cast<double>(steps), at.time);
     }
 }

@@ -2,6 +2,7 @@
 // and a fixed-step transient from 0 to tstop.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,11 @@ struct recorder {
 void run_operating_point(const circuit& c, std::vector<double>& solution, std::vector<recorder*> recorders,
                          int steps = 10);
 
+// Called with every converged time point after the recorders.
+using point_observer = std::function<void(double time, const std::vector<double>& solution)>;
+
 // Steps from t = 0 to tstop, starting Newton from `solution`.
 void run_transient(const circuit& c, const transient_analysis& tran, std::vector<double>& solution,
-                   std::vector<recorder*> recorders, bool show_progress);
+                   std::vector<recorder*> recorders, bool show_progress, const point_observer& observe = {});
 
 }  // namespace korvi_host

@@ -6,7 +6,7 @@ namespace korvi_host {
 
 const char* usage_text() {
     return "usage: korvi-host NETLIST [--out DIR] [--plot] [--report] [--sigmf] [--quiet | --verbose]\n"
-           "                  [--library PATH]\n"
+           "                  [--sigmf-datatype cf32_le|cf64_le] [--sigmf-scale peak] [--library PATH]\n"
            "       korvi-host --models | --params MODEL [--library PATH]\n"
            "\n"
            "Runs the analyses of a netlist with the device models of libkorvi_models.so.\n"
@@ -19,6 +19,10 @@ const char* usage_text() {
            "                  figures (needs /usr/bin/python3 with numpy, scipy, matplotlib)\n"
            "  --sigmf         also write each I/Q waveform as a SigMF recording\n"
            "                  (<instance>.sigmf-data as cf64_le, <instance>.sigmf-meta)\n"
+           "  --sigmf-datatype cf32_le|cf64_le\n"
+           "                  the recording's sample type; GNU Radio and most SDR tools read cf32_le\n"
+           "  --sigmf-scale peak\n"
+           "                  scale the recording so the largest |I + jQ| is 1 (SDR full scale)\n"
            "  --quiet         show only errors\n"
            "  --verbose       show every library message, information included\n"
            "  --library PATH  the model library; default: next to korvi-host, then ../src relative\n"
@@ -31,7 +35,7 @@ const char* usage_text() {
 
 options parse_command_line(int argc, const char* const* argv) {
     options o;
-    bool quiet = false, verbose = false;
+    bool quiet = false, verbose = false, sigmf_shaped = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&](const char* option) -> std::string {
@@ -50,7 +54,16 @@ options parse_command_line(int argc, const char* const* argv) {
             o.report = true;
         else if (arg == "--sigmf")
             o.sigmf = true;
-        else if (arg == "--models")
+        else if (arg == "--sigmf-datatype") {
+            o.sigmf_datatype = value("--sigmf-datatype");
+            if (o.sigmf_datatype != "cf32_le" && o.sigmf_datatype != "cf64_le")
+                throw usage_error("--sigmf-datatype takes cf32_le or cf64_le, not " + o.sigmf_datatype);
+            sigmf_shaped = true;
+        } else if (arg == "--sigmf-scale") {
+            std::string scale = value("--sigmf-scale");
+            if (scale != "peak") throw usage_error("--sigmf-scale takes peak, not " + scale);
+            o.sigmf_peak_scale = sigmf_shaped = true;
+        } else if (arg == "--models")
             o.list_models = true;
         else if (arg == "--params")
             o.params_model = value("--params");
@@ -72,6 +85,8 @@ options parse_command_line(int argc, const char* const* argv) {
     }
     if (quiet && verbose) throw usage_error("--quiet and --verbose exclude each other");
     if (o.netlist.empty()) throw usage_error("no netlist given");
+    if (sigmf_shaped && !o.sigmf)
+        throw usage_error("--sigmf-datatype and --sigmf-scale shape the SigMF recording: add --sigmf");
     o.level = quiet ? verbosity::quiet : verbose ? verbosity::verbose : verbosity::normal;
     return o;
 }

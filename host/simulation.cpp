@@ -15,6 +15,7 @@
 #include "plot_figures.hpp"
 #include "run_warnings.hpp"
 #include "sigmf_recording.hpp"
+#include "svpwm_run_watch.hpp"
 
 namespace korvi_host {
 namespace {
@@ -120,7 +121,8 @@ void report(const options& o, const fs::path& file, std::size_t rows) {
 
 void write_sigmf(const options& o, const elaboration& devices, const fs::path& out) {
     for (const committed_instance& i : devices.instances()) {
-        for (const std::string& base : write_sigmf_recordings(i, fs::path(o.netlist).filename().string(), out))
+        for (const std::string& base : write_sigmf_recordings(i, fs::path(o.netlist).filename().string(), out,
+                                                              {o.sigmf_datatype, o.sigmf_peak_scale}))
             if (o.level != verbosity::quiet)
                 std::cout << "wrote " << (out / base).string() << ".sigmf-meta and .sigmf-data\n";
     }
@@ -177,7 +179,10 @@ void run_simulation(const options& o) {
             pwm.push_back(std::make_unique<recorder>("time", pwm_columns(*i, c)));
             all.push_back(pwm.back().get());
         }
-        run_transient(c, *nets.tran, solution, all, o.level != verbosity::quiet);
+        svpwm_run_watch watch(devices, c, o.netlist, o.level != verbosity::quiet ? &std::cerr : nullptr);
+        run_transient(c, *nets.tran, solution, all, o.level != verbosity::quiet,
+                      [&](double time, const std::vector<double>& at) { watch.accept(time, at); });
+        watch.finish();
         tran.table.write_csv(out / "tran.csv");
         report(o, out / "tran.csv", tran.table.rows());
         for (std::size_t k = 0; k < pwm.size(); ++k) {

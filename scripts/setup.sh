@@ -3,7 +3,7 @@
 # only reports what is missing.
 set -euo pipefail
 needed=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libboost-dev libsleef-dev pkg-config
-        nlohmann-json3-dev python3-numpy python3-scipy python3-matplotlib dpkg-dev abigail-tools
+        nlohmann-json3-dev python3-numpy python3-scipy python3-matplotlib python3-pytest dpkg-dev abigail-tools
         clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev libomp-14-dev git)
 missing=()
 for p in "${needed[@]}"; do

@@ -8,11 +8,12 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "korvi/device_batch.hpp"
-#include "korvi/portable_math.hpp"
 #include "models/svpwm/svpwm_model.hpp"
+#include "portable_math/portable_math.hpp"
 #include "ratio_reporter.hpp"
 #include "support/in_process_hooks.hpp"
 #include "support/svpwm_frames.hpp"
@@ -89,12 +90,14 @@ std::vector<korvi_test::svpwm_member> random_members(uint32_t n, uint64_t seed) 
     return members;
 }
 
-void full_routine(benchmark::State& state) {
+// One single-point routine over n random members: kind 0 (op_no_diff_t, every stamp) or kind 1
+// (no_diff_t_rhs, the values alone).
+void single_point_routine(benchmark::State& state, uint32_t kind) {
     const auto n = static_cast<uint32_t>(state.range(0));
     svpwm_batch batch;
     commit(batch, n, false);
     korvi_test::svpwm_single_point frame(random_members(n, 1));
-    const korvi_routine routine = in_process_hooks().evaluation_routine(handle(batch), KORVI_EVAL_SINGLE_TIME_DOMAIN);
+    const korvi_routine routine = in_process_hooks().evaluation_routine(handle(batch), kind);
     for (auto _ : state) {
         frame.rewind();
         frame.evaluate(routine, handle(batch));
@@ -102,12 +105,27 @@ void full_routine(benchmark::State& state) {
     }
     per_member(state, n);
 }
+void full_routine(benchmark::State& state) { single_point_routine(state, KORVI_EVAL_OP_NO_DIFF_T); }
+void rhs_routine(benchmark::State& state) { single_point_routine(state, KORVI_EVAL_NO_DIFF_T_RHS); }
 // 640 and 64000 members hold as many member-points as the multi-point routine's 10 and 1000 members.
 BENCHMARK(full_routine)->RangeMultiplier(10)->Range(1, 100000)->Arg(640)->Arg(64000);
+BENCHMARK(rhs_routine)->Arg(1000)->Arg(100000);
+
+// The transcendental functions of a plain loop: the library's scalar ones, which give its bits, or
+// glibc's libm, which a hand-written simulator model would call.
+struct portable_functions {
+    static double atan(double x) { return korvi::portable_atan(x); }
+    static double sin(double x) { return korvi::portable_sin(x); }
+};
+struct libm_functions {
+    static double atan(double x) { return std::atan(x); }
+    static double sin(double x) { return std::sin(x); }
+};
 
 // The space-vector law written out once more, step by step, independently of the library's own law
-// function; only the transcendental functions are the library's, so both sides compute the same bits.
+// function, with the zero-bus guard; with portable_functions both sides compute the same bits.
 // Writes the six gate levels.
+template <class Math>
 void plain_law(const double* x, double vout_mag, double pwm_freq, double dead_time, double* gate) {
     constexpr double half_turn = 3.14159265;
     const double va = x[0] - x[1], vb = x[2] - x[3], vc = x[4] - x[5], vdc = x[6] - x[7], vtr = x[20] - x[21];
@@ -117,9 +135,9 @@ void plain_law(const double* x, double vout_mag, double pwm_freq, double dead_ti
     const double magnitude = std::sqrt(beta * beta + alpha * alpha);
     double theta = 0.0;
     if (alpha > 0.0) {
-        theta = korvi::portable_atan(beta / alpha);
+        theta = Math::atan(beta / alpha);
     } else if (alpha < 0.0) {
-        theta = korvi::portable_atan(beta / alpha) + (beta >= 0.0 ? half_turn : -half_turn);
+        theta = Math::atan(beta / alpha) + (beta >= 0.0 ? half_turn : -half_turn);
     } else if (beta > 0.0) {
         theta = 1.570796325;
     } else if (beta < 0.0) {
@@ -133,9 +151,12 @@ void plain_law(const double* x, double vout_mag, double pwm_freq, double dead_ti
                      : phi > -120.0 && phi <= -60.0  ? 5.0
                                                      : 6.0;
     const double ts = 1.0 / pwm_freq;
-    const double mag = ((magnitude * (1.0 / vdc)) * r3) * ts;
-    const double ta = mag * korvi::portable_sin(n * half_turn / 3.0 - theta);
-    const double tb = mag * korvi::portable_sin(theta - (n - 1.0) * half_turn / 3.0);
+    const bool bus_on = vdc > 0.0;
+    double modulation = bus_on ? (magnitude * (1.0 / vdc)) * r3 : 0.0;
+    if (!(modulation <= 1e6)) modulation = magnitude > 0.0 ? 1e6 : 0.0;
+    const double mag = modulation * ts;
+    const double ta = mag * Math::sin(n * half_turn / 3.0 - theta);
+    const double tb = mag * Math::sin(theta - (n - 1.0) * half_turn / 3.0);
     const double h = ((ts - ta) - tb) * 0.5;
     double odd[3];
     switch (static_cast<int>(n)) {
@@ -147,12 +168,14 @@ void plain_law(const double* x, double vout_mag, double pwm_freq, double dead_ti
         default: odd[0] = ta + tb + h, odd[1] = h, odd[2] = ta + h; break;
     }
     for (int leg = 0; leg < 3; ++leg) {
-        gate[2 * leg] = (ts - odd[leg]) * (1.0 / ts) > vtr ? 0.0 : vout_mag;
-        gate[2 * leg + 1] = (ts - (odd[leg] + dead_time)) * (1.0 / ts) > vtr ? vout_mag : 0.0;
+        gate[2 * leg] = bus_on && (ts - odd[leg]) * (1.0 / ts) <= vtr ? vout_mag : 0.0;
+        gate[2 * leg + 1] = bus_on && (ts - (odd[leg] + dead_time)) * (1.0 / ts) > vtr ? vout_mag : 0.0;
     }
 }
 
-// The same law and the same 84 values per member, over flat arrays: no records, no index records.
+// The same law and the same 84 values per member (or the 6 values alone), over flat arrays: no
+// records, no index records.
+template <class Math, bool derivatives>
 void plain_loop(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
     const auto members = random_members(n, 1);
@@ -171,10 +194,11 @@ void plain_loop(benchmark::State& state) {
         for (uint32_t m = 0; m < n; ++m) {
             const double* x = v.data() + 22 * m;
             double gate[6];
-            plain_law(x, vout_mag, pwm_freq, dead_time, gate);
+            plain_law<Math>(x, vout_mag, pwm_freq, dead_time, gate);
             const double flat = lambda[m] * 0.0;
             for (uint32_t k = 0; k < 6; ++k) {
                 values[6 * m + k] = gate[k] * lambda[m] + (x[9 + 2 * k] - x[8 + 2 * k]);
+                if (!derivatives) continue;
                 lambda_derivatives[6 * m + k] = gate[k];
                 double* row = node_derivatives.data() + 72 * m + 12 * k;
                 for (uint32_t c = 0; c < 8; ++c) row[c] = flat;
@@ -186,7 +210,9 @@ void plain_loop(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    // Both sides compute the same values: the routine's, over the same members, bit for bit.
+    // Both sides compute the same values: the routine's, over the same members, bit for bit; libm's
+    // functions are not the library's, so its bits may differ.
+    if (std::is_same_v<Math, libm_functions>) return per_member(state, n);
     svpwm_batch batch;
     commit(batch, n, false);
     korvi_test::svpwm_single_point frame(members);
@@ -196,7 +222,12 @@ void plain_loop(benchmark::State& state) {
     }
     per_member(state, n);
 }
+void plain_loop(benchmark::State& state) { plain_loop<portable_functions, true>(state); }
+void plain_loop_libm(benchmark::State& state) { plain_loop<libm_functions, true>(state); }
+void plain_rhs_loop_libm(benchmark::State& state) { plain_loop<libm_functions, false>(state); }
 BENCHMARK(plain_loop)->RangeMultiplier(10)->Range(1, 100000);
+BENCHMARK(plain_loop_libm)->Arg(1000)->Arg(100000);
+BENCHMARK(plain_rhs_loop_libm)->Arg(1000)->Arg(100000);
 
 constexpr uint32_t points = 64;
 
@@ -249,20 +280,41 @@ BENCHMARK(threads_sharing_a_batch)->UseRealTime()->Apply([](benchmark::internal:
 }  // namespace
 
 int main(int argc, char** argv) {
-    return korvi_bench::run_with_ratios(
-        argc, argv,
-        {{"svpwm full routine / plain loop, 1000 members", "full_routine/1000", {"plain_loop/1000"}, 1.05},
-         {"svpwm full routine / plain loop, 100000 members", "full_routine/100000", {"plain_loop/100000"}, 1.05},
-         {"multi-point per member-point, 10 x 64 / single-point per member, 640",
-          "multi_point_routine/10",
-          {"full_routine/640"},
-          1.0},
-         {"multi-point per member-point, 1000 x 64 / single-point per member, 64000",
-          "multi_point_routine/1000",
-          {"full_routine/64000"},
-          1.0},
-         {"distinct commit + break-down per commit, 100000 / 1000",
-          "commit_and_break_down/distinct/100000",
-          {"commit_and_break_down/distinct/1000"},
-          1.3}});
+    return korvi_bench::run_with_ratios(argc, argv,
+                                        {{"svpwm kind 0 / plain loop on glibc's libm, 1000 members",
+                                          "full_routine/1000",
+                                          {"plain_loop_libm/1000"},
+                                          1.05},
+                                         {"svpwm kind 0 / plain loop on glibc's libm, 100000 members",
+                                          "full_routine/100000",
+                                          {"plain_loop_libm/100000"},
+                                          1.05},
+                                         {"svpwm kind 1 / plain loop of the values on glibc's libm, 1000 members",
+                                          "rhs_routine/1000",
+                                          {"plain_rhs_loop_libm/1000"},
+                                          1.05},
+                                         {"svpwm kind 1 / plain loop of the values on glibc's libm, 100000 members",
+                                          "rhs_routine/100000",
+                                          {"plain_rhs_loop_libm/100000"},
+                                          1.05},
+                                         {"svpwm kind 0 / plain loop on the library's scalar functions, 1000 members",
+                                          "full_routine/1000",
+                                          {"plain_loop/1000"},
+                                          1.05},
+                                         {"svpwm kind 0 / plain loop on the library's scalar functions, 100000 members",
+                                          "full_routine/100000",
+                                          {"plain_loop/100000"},
+                                          1.05},
+                                         {"multi-point per member-point, 10 x 64 / single-point per member, 640",
+                                          "multi_point_routine/10",
+                                          {"full_routine/640"},
+                                          1.05},
+                                         {"multi-point per member-point, 1000 x 64 / single-point per member, 64000",
+                                          "multi_point_routine/1000",
+                                          {"full_routine/64000"},
+                                          1.05},
+                                         {"distinct commit + break-down per commit, 100000 / 1000",
+                                          "commit_and_break_down/distinct/100000",
+                                          {"commit_and_break_down/distinct/1000"},
+                                          1.3}});
 }

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "iq/raised_cosine.hpp"
+#include "iq/pulses/raised_cosine.hpp"
 
 namespace korvi::iq::bench {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "iq/waveform_timing.hpp"
+#include "iq/assembly/waveform_timing.hpp"
 
 namespace korvi::iq::bench {
 

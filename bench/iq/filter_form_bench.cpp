@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "default_source.hpp"
-#include "iq/fft_filter.hpp"
-#include "iq/fir_filter.hpp"
-#include "iq/linear_assembly.hpp"
-#include "iq/psk_mapping.hpp"
-#include "iq/pulse_shape.hpp"
-#include "iq/raised_cosine.hpp"
-#include "iq/random_symbols.hpp"
+#include "iq/assembly/linear_assembly.hpp"
+#include "iq/bits/random_symbols.hpp"
+#include "iq/filters/fft_filter.hpp"
+#include "iq/filters/fir_filter.hpp"
+#include "iq/pulses/pulse_shape.hpp"
+#include "iq/pulses/raised_cosine.hpp"
+#include "iq/symbols/psk_mapping.hpp"
 
 namespace korvi::iq::bench {
 namespace {

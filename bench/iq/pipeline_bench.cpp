@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "default_source.hpp"
-#include "iq/cpm_assembly.hpp"
-#include "iq/cpm_mapping.hpp"
-#include "iq/linear_assembly.hpp"
-#include "iq/psk_mapping.hpp"
-#include "iq/qam_mapping.hpp"
-#include "iq/random_symbols.hpp"
+#include "iq/assembly/cpm_assembly.hpp"
+#include "iq/assembly/linear_assembly.hpp"
+#include "iq/bits/random_symbols.hpp"
+#include "iq/symbols/cpm_mapping.hpp"
+#include "iq/symbols/psk_mapping.hpp"
+#include "iq/symbols/qam_mapping.hpp"
 
 namespace korvi::iq::bench {
 namespace {

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "iq/crt_random.hpp"
+#include "iq/bits/crt_random.hpp"
 #include "iq/sample_storage.hpp"
 #include "korvi/device_batch.hpp"
-#include "korvi/portable_math.hpp"
 #include "models/iq_sources/iq_source_models.hpp"
+#include "portable_math/portable_math.hpp"
+#include "portable_math/vector_math.hpp"
 #include "ratio_reporter.hpp"
 #include "support/batch_driver.hpp"
 #include "support/fake_host.hpp"
@@ -121,7 +122,8 @@ void allocate_and_touch(benchmark::State& state) {
 }
 BENCHMARK(allocate_and_touch)->ArgsProduct({{1000, 10000, 100000, 1000000}, {8, 10}})->Unit(benchmark::kMillisecond);
 
-// One sincos of CPM-like phases (a random walk), in the cache: the computation CPM adds to every sample.
+// One sincos of CPM-like phases (a random walk), in the cache, through the vector build the CPU runs:
+// the computation CPM adds to every sample.
 void sincos(benchmark::State& state) {
     std::vector<double> phases(4096);
     korvi::iq::crt_random random(1);
@@ -129,11 +131,7 @@ void sincos(benchmark::State& state) {
     for (double& p : phases) p = phase += (static_cast<double>(random.next()) / 32767.0 - 0.5) * 0.6;
     std::vector<double> i(phases.size()), q(phases.size());
     for (auto _ : state) {
-        for (size_t n = 0; n < phases.size(); ++n) {
-            const korvi::sine_cosine turned = korvi::portable_sincos(phases[n]);
-            i[n] = turned.cos;
-            q[n] = turned.sin;
-        }
+        korvi::portable_sincos(phases.data(), phases.size(), q.data(), i.data());
         benchmark::DoNotOptimize(i.data());
         benchmark::DoNotOptimize(q.data());
         benchmark::ClobberMemory();
@@ -177,5 +175,6 @@ int main(int argc, char** argv) {
     // commits and the bound alike; glibc would otherwise keep freed buffers of up to 32 MB for the next
     // run, so that the smaller sizes would measure no page faults and the larger ones all of them.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    benchmark::AddCustomContext("vector build", korvi::vector_build_name(korvi::active_vector_build()));
     return korvi_bench::run_with_ratios(argc, argv, korvi_test::goals());
 }

@@ -47,17 +47,37 @@ typedef struct korvi_svpwm_instance korvi_svpwm_instance;
  * (differential voltages). */
 korvi_svpwm_instance* korvi_svpwm_commit(const char* instance, const korvi_parameter* parameters, size_t count,
                                          const char** problem);
+/* The library's gate levels for these inputs. */
 void korvi_svpwm_gates(korvi_svpwm_instance* pwm, const double* inputs, double lambda, int transient, double* gates);
 void korvi_svpwm_outputs(korvi_svpwm_instance* pwm, const double* inputs, double lambda, double time, int transient,
                          double* outputs);
-/* Answers 0 when the inputs differ from those of the previous call beyond rounding, and keeps them:
- * the outputs, computed from this call's inputs, only stand once the inputs have settled. */
-int korvi_svpwm_inputs_settled(korvi_svpwm_instance* pwm, const double* inputs);
-/* Looks for a gate change between the accepted point (t_before, inputs_before) and the present
- * one; answers 1 and the time of the breakpoint that puts a time point within ttol on either
- * side of the first change, or 0 when the present point needs none. */
-int korvi_svpwm_breakpoint(korvi_svpwm_instance* pwm, double t_before, const double* inputs_before, double t_now,
-                           const double* inputs_now, double lambda, double ttol, double* breakpoint);
+/* Answers 0 until another call is needed: when the gate levels differ from those of the previous
+ * call, or, with `outputs_wanted`, the inputs do beyond rounding (the outputs, computed from this
+ * call's inputs, only stand once the inputs have settled). Keeps both for the next call. */
+int korvi_svpwm_settled(korvi_svpwm_instance* pwm, const double* inputs, int outputs_wanted);
+
+/* A gate's transition: from `from` at `start` linearly to `to` over the transition time. */
+typedef struct korvi_gate_ramp {
+    double from, to, start;
+} korvi_gate_ramp;
+
+/* What the code model keeps of every time point. */
+typedef struct korvi_svpwm_point {
+    double inputs[KORVI_SVPWM_INPUTS];
+    korvi_gate_ramp ramps[KORVI_SVPWM_GATES];
+} korvi_svpwm_point;
+
+/* Outside a transient: the gates at the library's levels, settled. */
+void korvi_svpwm_static(korvi_svpwm_instance* pwm, korvi_svpwm_point* now, double lambda, int transient, double* gates);
+/* One transient evaluation at t_now (now->inputs given) after the accepted point `before`. A gate
+ * change between the two is bisected through the library's gate function (inputs linear between the
+ * points); with tedge > 0 the ramp starts at the first time found with the new levels, with tedge 0
+ * the gate steps there. Fills now->ramps and the gate voltages at t_now; answers 1 and a breakpoint
+ * when a time point is needed within ttol after the change (and, with tedge 0, within ttol before
+ * it) or at the end of a ramp, else 0. */
+int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before, double t_now,
+                          korvi_svpwm_point* now, double lambda, double ttol, double tedge, double* gates,
+                          double* breakpoint);
 void korvi_svpwm_release(korvi_svpwm_instance* pwm);
 
 #ifdef __cplusplus

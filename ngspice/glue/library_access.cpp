@@ -10,14 +10,17 @@ namespace {
 
 const char* const library_file = "libkorvi_models.so";
 
-// Next to the code-model library first, so an installed pair travels together; then where the
+// Next to the code-model library first, so an installed pair travels together; then one folder up
+// (cmake --install puts korvi.cm into LIBDIR/ngspice, the library into LIBDIR); then where the
 // build put it.
 std::string library_path() {
     Dl_info self{};
     if (dladdr(reinterpret_cast<void*>(&library_path), &self) && self.dli_fname) {
-        std::filesystem::path beside = std::filesystem::path(self.dli_fname).parent_path() / library_file;
-        std::error_code error;
-        if (std::filesystem::exists(beside, error)) return beside.string();
+        std::filesystem::path folder = std::filesystem::path(self.dli_fname).parent_path();
+        for (const std::filesystem::path& candidate : {folder / library_file, folder.parent_path() / library_file}) {
+            std::error_code error;
+            if (std::filesystem::exists(candidate, error)) return candidate.string();
+        }
     }
     return KORVI_LIBRARY_PATH;
 }

@@ -9,21 +9,28 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch_setup.hpp"
+#include "gate_ramp.hpp"
 #include "instance_advice.hpp"
+#include "korvi_client/svpwm_run_observer.hpp"
 #include "korvi_glue.h"
 #include "switching_edge.hpp"
 
 using namespace korvi_ngspice;
+
+extern "C" int cm_message_send(char* message);
 
 namespace {
 
 constexpr uint32_t nodes = 22, unknowns = 6, sources = 2, outputs = KORVI_SVPWM_OUTPUTS;
 constexpr uint32_t record_length = unknowns + sources + nodes;
 constexpr uint32_t gates = KORVI_SVPWM_GATES;
+// tz_out, the PWM period 1/pwm_freq, in the library's output order.
+constexpr std::size_t period_output = 14;
 // The positive terminal of each input, in the order va, vb, vc, vdc, vtr.
 constexpr std::array<uint32_t, KORVI_SVPWM_INPUTS> input_nodes{0, 2, 4, 6, 20};
 // Entries of stamps 0 to 6: branch values, their lambda and node derivatives; the rest are empty.
@@ -46,7 +53,20 @@ struct korvi_svpwm_instance {
     std::array<double, 1> no_entries{};
     std::array<double, outputs> output_values{};
     std::array<double, KORVI_SVPWM_INPUTS> last_inputs{};
+    std::array<double, gates> levels{}, last_levels{};
     bool has_last_inputs = false;
+    std::optional<korvi::client::svpwm_run_observer> observer;
+
+    // The carrier and bus sense of an accepted time point go to the run observer; what it finds is
+    // shown once, on the simulator's output under the ngspice instance's name.
+    void observe(double time, const double* inputs) {
+        if (!observer) return;
+        observer->accept(time, inputs[4], inputs[3]);
+        for (const korvi::client::warning& w : observer->take_new()) {
+            std::string line = "warning: " + w.text;
+            cm_message_send(line.data());
+        }
+    }
 
     void evaluate(korvi_routine routine, const double* inputs, double lambda, double time) {
         solution.fill(0.0);
@@ -137,6 +157,10 @@ extern "C" korvi_svpwm_instance* korvi_svpwm_commit(const char* instance, const 
         for (uint32_t k = 0; k < unknowns; ++k) pwm->record[k] = nodes + k;
         for (uint32_t k = 0; k < sources; ++k) pwm->record[unknowns + k] = k;
         for (uint32_t k = 0; k < nodes; ++k) pwm->record[unknowns + sources + k] = k;
+        // The period as the library committed it (defaults included) tells the observer pwm_freq.
+        const double zero_inputs[KORVI_SVPWM_INPUTS] = {};
+        pwm->evaluate(pwm->static_outputs, zero_inputs, 1.0, 0.0);
+        pwm->observer.emplace(instance, 1.0 / pwm->output_values[period_output]);
         print_advice(*library, batch, committed.id, "svpwm", instance, korvi::client::analysis_settings{}, nullptr,
                      parameters, count);
         return pwm.release();
@@ -158,34 +182,78 @@ extern "C" void korvi_svpwm_outputs(korvi_svpwm_instance* pwm, const double* inp
     std::copy(pwm->output_values.begin(), pwm->output_values.end(), values);
 }
 
-extern "C" int korvi_svpwm_inputs_settled(korvi_svpwm_instance* pwm, const double* inputs) {
-    bool settled = pwm->has_last_inputs;
+extern "C" int korvi_svpwm_settled(korvi_svpwm_instance* pwm, const double* inputs, int outputs_wanted) {
+    bool settled = pwm->has_last_inputs && pwm->levels == pwm->last_levels;
     for (std::size_t k = 0; k < pwm->last_inputs.size(); ++k) {
         double tolerance = 1e-12 * std::max(1.0, std::abs(inputs[k]));
-        settled = settled && std::abs(inputs[k] - pwm->last_inputs[k]) <= tolerance;
+        if (outputs_wanted) settled = settled && std::abs(inputs[k] - pwm->last_inputs[k]) <= tolerance;
         pwm->last_inputs[k] = inputs[k];
     }
+    pwm->last_levels = pwm->levels;
     pwm->has_last_inputs = true;
     return settled ? 1 : 0;
 }
 
-extern "C" int korvi_svpwm_breakpoint(korvi_svpwm_instance* pwm, double t_before, const double* inputs_before,
-                                      double t_now, const double* inputs_now, double lambda, double ttol,
-                                      double* breakpoint) {
-    if (!(t_now > t_before) || !(ttol > 0.0)) return 0;
-    const std::array<double, gates> earlier = pwm->gate_levels(inputs_before, lambda, true);
-    if (pwm->gate_levels(inputs_now, lambda, true) == earlier) return 0;
-    auto same_as_before = [&](double t) {
-        double w = (t - t_before) / (t_now - t_before);
-        std::array<double, KORVI_SVPWM_INPUTS> at{};
-        for (std::size_t k = 0; k < at.size(); ++k) at[k] = inputs_before[k] + w * (inputs_now[k] - inputs_before[k]);
-        return pwm->gate_levels(at.data(), lambda, true) == earlier;
-    };
-    // Half the tolerance on each side keeps both bracketing time points within ttol of the change.
-    edge_bracket edge = bracket_change(t_before, t_now, 0.5 * ttol, same_as_before);
-    std::optional<double> at = edge_breakpoint(t_before, t_now, edge, 0.5 * ttol);
-    if (!at) return 0;
-    *breakpoint = *at;
+extern "C" void korvi_svpwm_static(korvi_svpwm_instance* pwm, korvi_svpwm_point* now, double lambda, int transient,
+                                   double* levels) {
+    pwm->levels = pwm->gate_levels(now->inputs, lambda, transient != 0);
+    for (uint32_t k = 0; k < gates; ++k) {
+        now->ramps[k] = settled_ramp(pwm->levels[k]);
+        levels[k] = pwm->levels[k];
+    }
+}
+
+extern "C" int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before,
+                                     double t_now, korvi_svpwm_point* now, double lambda, double ttol, double tedge,
+                                     double* levels, double* breakpoint) {
+    pwm->observe(t_before, before->inputs);
+    gate_ramps ramps;
+    std::copy(std::begin(before->ramps), std::end(before->ramps), ramps.begin());
+    std::array<double, gates> earlier{};
+    for (uint32_t k = 0; k < gates; ++k) earlier[k] = ramps[k].to;
+    pwm->levels = pwm->gate_levels(now->inputs, lambda, true);
+    std::optional<double> landing;
+    if (pwm->levels != earlier && t_now > t_before) {
+        auto same_as_before = [&](double t) {
+            double w = (t - t_before) / (t_now - t_before);
+            std::array<double, KORVI_SVPWM_INPUTS> at{};
+            for (std::size_t k = 0; k < at.size(); ++k)
+                at[k] = before->inputs[k] + w * (now->inputs[k] - before->inputs[k]);
+            return pwm->gate_levels(at.data(), lambda, true) == earlier;
+        };
+        if (tedge > 0.0) {
+            // The ramp starts on a time point within ttol of the change: on the accepted or the
+            // present point when one is that close (then its end, where another time point goes,
+            // lies a whole tedge after a point), else on a point put at the first time found with
+            // the new levels. Half the tolerance for the bracket and half for the nearness.
+            const double half = 0.5 * ttol;
+            edge_bracket edge = bracket_change(t_before, t_now, half, same_as_before);
+            double start = edge.after;
+            if (edge.after - t_before <= half)
+                start = t_before;
+            else if (t_now - edge.after <= half)
+                start = t_now;
+            else
+                landing = edge.after;
+            ramps = start_ramps(ramps, pwm->levels.data(), start, tedge);
+        } else {
+            // Half the tolerance on each side keeps both bracketing time points within ttol of the step.
+            edge_bracket edge = bracket_change(t_before, t_now, 0.5 * ttol, same_as_before);
+            landing = edge_breakpoint(t_before, t_now, edge, 0.5 * ttol);
+            ramps = start_ramps(ramps, pwm->levels.data(), edge.after, 0.0);
+        }
+    }
+    for (uint32_t k = 0; k < gates; ++k) {
+        now->ramps[k] = ramps[k];
+        levels[k] = ramp_level(ramps[k], t_now, tedge);
+    }
+    if (landing) {
+        *breakpoint = *landing;
+        return 1;
+    }
+    double end = tedge > 0.0 ? next_ramp_end(ramps, t_before + ttol, tedge) : -1.0;
+    if (end < 0.0) return 0;
+    *breakpoint = end;
     return 1;
 }
 

@@ -1,13 +1,14 @@
-/* korvi_svpwm: the library's svpwm evaluated at every iteration. The six gates are ideal
-   differential sources with zero partial derivatives (the gate levels are piecewise constant; the
-   simulator clears every partial before each call). In a transient, a gate change between the last
-   accepted point and this one is bisected and a breakpoint puts time points within ttol of it. */
+/* korvi_svpwm: the library's svpwm evaluated at every iteration. The six gates are differential
+   sources with zero partial derivatives (the gate levels are piecewise constant and the ramps
+   depend on time alone; the simulator clears every partial before each call). In a transient, a
+   gate change between the last accepted point and this one is bisected, a breakpoint puts a time
+   point within ttol after it where the gate's ramp of tedge starts, and another at the ramp's end. */
 
 #include <stdio.h>
 
 #include "korvi_glue.h"
 
-#define INPUTS_TAG 0
+#define POINT_TAG 0
 
 static void release_pwm(ARGS, Mif_Callback_Reason_t reason)
 {
@@ -43,6 +44,8 @@ static void commit_pwm(ARGS)
         korvi_stop_run(name, problem);
     if (!(PARAM(ttol) > 0.0))
         korvi_stop_run(name, "ttol must be positive");
+    if (!(PARAM(tedge) >= 0.0) || PARAM(tedge) > 1.0)
+        korvi_stop_run(name, "tedge must be 0 (ideal steps) or a positive transition time");
     STATIC_VAR(pwm) = pwm;
     CALLBACK = release_pwm;
 }
@@ -50,14 +53,15 @@ static void commit_pwm(ARGS)
 void cm_korvi_svpwm(ARGS)
 {
     korvi_svpwm_instance *pwm;
-    double inputs[KORVI_SVPWM_INPUTS], gates[KORVI_SVPWM_GATES], outputs[KORVI_SVPWM_OUTPUTS];
-    double lambda, breakpoint, *stored;
+    korvi_svpwm_point *now;
+    double gates[KORVI_SVPWM_GATES], outputs[KORVI_SVPWM_OUTPUTS];
+    double lambda, breakpoint;
     int transient = ANALYSIS == TRANSIENT, k;
 
     if (INIT) {
         release_pwm(mif_private, MIF_CB_DESTROY);
         commit_pwm(mif_private);
-        cm_analog_alloc(INPUTS_TAG, (int) sizeof inputs);
+        cm_analog_alloc(POINT_TAG, (int) sizeof(korvi_svpwm_point));
     }
     pwm = (korvi_svpwm_instance *) STATIC_VAR(pwm);
 
@@ -65,14 +69,23 @@ void cm_korvi_svpwm(ARGS)
     if (ANALYSIS == AC)
         return;
 
-    inputs[0] = INPUT(va);
-    inputs[1] = INPUT(vb);
-    inputs[2] = INPUT(vc);
-    inputs[3] = INPUT(vdc);
-    inputs[4] = INPUT(vtr);
+    /* The inputs and ramps of every point are kept; the accepted point's are the state one step back. */
+    now = (korvi_svpwm_point *) cm_analog_get_ptr(POINT_TAG, 0);
+    now->inputs[0] = INPUT(va);
+    now->inputs[1] = INPUT(vb);
+    now->inputs[2] = INPUT(vc);
+    now->inputs[3] = INPUT(vdc);
+    now->inputs[4] = INPUT(vtr);
     lambda = cm_analog_ramp_factor();
 
-    korvi_svpwm_gates(pwm, inputs, lambda, transient, gates);
+    if (transient && TIME > T(1)) {
+        const korvi_svpwm_point *before = (const korvi_svpwm_point *) cm_analog_get_ptr(POINT_TAG, 1);
+        if (korvi_svpwm_transient(pwm, T(1), before, TIME, now, lambda, PARAM(ttol), PARAM(tedge), gates,
+                                  &breakpoint))
+            cm_analog_set_temp_bkpt(breakpoint);
+    } else {
+        korvi_svpwm_static(pwm, now, lambda, transient, gates);
+    }
     OUTPUT(t1) = gates[0];
     OUTPUT(t2) = gates[1];
     OUTPUT(t3) = gates[2];
@@ -81,23 +94,14 @@ void cm_korvi_svpwm(ARGS)
     OUTPUT(t6) = gates[5];
 
     if (!PORT_NULL(outputs)) {
-        korvi_svpwm_outputs(pwm, inputs, lambda, transient ? TIME : 0.0, transient, outputs);
+        korvi_svpwm_outputs(pwm, now->inputs, lambda, transient ? TIME : 0.0, transient, outputs);
         for (k = 0; k < PORT_SIZE(outputs); k++)
             OUTPUT(outputs[k]) = outputs[k];
     }
 
-    /* The gates and outputs have no partials, so Newton's own test would accept outputs computed
-       from inputs of an earlier iteration; another iteration is asked for until they settle. */
-    if (!korvi_svpwm_inputs_settled(pwm, inputs))
+    /* The gates and outputs have no partials, so Newton's own test would accept gate levels or
+       outputs computed from inputs of an earlier iteration; another iteration is asked for until
+       they settle. */
+    if (!korvi_svpwm_settled(pwm, now->inputs, !PORT_NULL(outputs)))
         cm_analog_not_converged();
-
-    /* The inputs of every point are kept; the accepted point's are the state one step back. */
-    stored = (double *) cm_analog_get_ptr(INPUTS_TAG, 0);
-    for (k = 0; k < KORVI_SVPWM_INPUTS; k++)
-        stored[k] = inputs[k];
-    if (transient && TIME > T(1)) {
-        double *before = (double *) cm_analog_get_ptr(INPUTS_TAG, 1);
-        if (korvi_svpwm_breakpoint(pwm, T(1), before, TIME, inputs, lambda, PARAM(ttol), &breakpoint))
-            cm_analog_set_temp_bkpt(breakpoint);
-    }
 }

@@ -10,6 +10,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 import numpy as np
@@ -140,9 +141,7 @@ def check_edges(r, twin):
         return
     names, ng = twin
     ttol = 1e-12
-    exact = subprocess.run([r.args.edges, "12", "2000", "5e-6", "1", "50", "2", "0.5e-3", "20e-3"], check=True,
-                           capture_output=True, text=True).stdout.splitlines()[1:]
-    edges = np.array([[float(x) for x in line.split(",")] for line in exact])
+    edges = exact_edges(r)
     t = ng[:, 0]
     worst, counts_match = 0.0, True
     for gate in range(1, 7):
@@ -155,6 +154,41 @@ def check_edges(r, twin):
     r.check("svpwm gate edges vs the library's exact switching times", counts_match and worst <= ttol,
             f"{len(edges)} edges of six gates, worst distance of a bracketing time point {worst:.3g} s "
             f"(ttol {ttol:g} s)")
+
+
+def exact_edges(r):
+    lines = subprocess.run([r.args.edges, "12", "2000", "5e-6", "1", "50", "2", "0.5e-3", "20e-3"], check=True,
+                           capture_output=True, text=True).stdout.splitlines()[1:]
+    return np.array([[float(x) for x in line.split(",")] for line in lines])
+
+
+def check_ramp_edges(r):
+    """The svpwm twin with gate ramps of 100 ns: every ramp starts on a time point within ttol of
+    the library's switching instant and ends on one 100 ns later."""
+    tedge, ttol = 100e-9, 1e-12
+    netlist = r.work / "svpwm_ramps.cir"
+    netlist.write_text((HERE / "twins" / "svpwm.cir").read_text().replace("tedge=0", f"tedge={tedge!r}"))
+    status, log = r.ngspice(netlist)
+    if status != 0:
+        r.check("svpwm ramps start at the exact switching times", False, f"ngspice exit {status}: {log[-400:]}")
+        return
+    names, ng = r.table("svpwm.dat")
+    edges = exact_edges(r)
+    t = ng[:, 0]
+    worst_start, worst_length, counted = 0.0, 0.0, 0
+    for gate in range(1, 3):
+        g = ng[:, names.index(f"v(t{gate},t{gate}n)")]
+        level = np.where(g > 6.0, 12.0, 0.0)
+        starts = np.nonzero((g[:-1] == level[:-1]) & (g[1:] != g[:-1]))[0]
+        mine = edges[edges[:, 0] == gate, 1]
+        for k in starts:
+            worst_start = max(worst_start, np.min(np.abs(mine - t[k])))
+            end = k + 1 + np.argmax(np.isin(g[k + 1:], (0.0, 12.0)))
+            worst_length = max(worst_length, abs(t[end] - t[k] - tedge))
+        counted += len(starts) if len(starts) == len(mine) else -10**6
+    r.check("svpwm ramps start at the exact switching times and last tedge", counted > 0 and worst_start <= ttol
+            and worst_length <= 1e-15, f"{counted} ramps of gates 1 and 2, ramp start at most {worst_start:.3g} s "
+            f"from the exact instant (ttol {ttol:g} s), length off by at most {worst_length:.3g} s")
 
 
 def check_bridge(r):
@@ -174,6 +208,97 @@ def check_bridge(r):
         error = amplitude / expected - 1.0
         r.check(f"bridge phase {phase} current fundamental", abs(error) <= 0.03,
                 f"{amplitude:.4f} A against m Vdc / sqrt(3) / |Z| = {expected:.4f} A ({error:+.2%})")
+
+
+# The four bridge loads at 10 kHz, 100 ms, with the code model's defaults (no ttol, no tedge): the
+# examples, and the RL example with its star point held by 1 GOhm to ground.
+LOADS = [
+    ("star RL", "svpwm_bridge", ""),
+    ("star RL, 1 GOhm to ground", "svpwm_bridge", "Rn n 0 1G\n"),
+    ("R-L-back-EMF", "svpwm_motor", ""),
+    ("LC sine filter", "svpwm_sine_filter", ""),
+]
+
+
+def bridge_netlist(r, example, extra, tstop, file_name):
+    text = (r.args.root / "examples" / "ngspice" / f"{example}.cir").read_text()
+    text = re.sub(r"^\.tran .*$", f".tran 1u {tstop} 0 1u", text, count=1, flags=re.M)
+    text = re.sub(r"^wrdata .*$", "let npts = length(time)\nprint npts\nprint time[length(time)-1]", text,
+                  count=1, flags=re.M)
+    text = text.replace("\n.tran", "\n" + extra + ".tran", 1)
+    netlist = r.work / file_name
+    netlist.write_text(text)
+    return netlist
+
+
+def check_convergence(r):
+    for name, example, extra in LOADS:
+        netlist = bridge_netlist(r, example, extra, "100m", "load.cir")
+        started = time.monotonic()
+        status, log = r.ngspice(netlist)
+        wall = time.monotonic() - started
+        points = re.search(r"npts = (\S+)", log)
+        reached = re.search(r"time\[length\(time\)-1\] = (\S+)", log)
+        reached = float(reached.group(1)) if reached else 0.0
+        r.check(f"bridge with {name} load converges for 100 ms at the defaults", status == 0 and reached >= 0.1 * (1 - 1e-9),
+                f"exit {status}, reached {reached:g} s, {points.group(1) if points else '?'} time points, {wall:.1f} s")
+
+
+def check_failed_analysis(r):
+    # LC filter whose capacitors float on a star point of their own: "Timestep too small" at 0.25 ms.
+    floating = ("La a1 fa 1m\nLb b1 fb 1m\nLc c1 fc 1m\nCa fa s 10u\nCb fb s 10u\nCc fc s 10u\n"
+                "Rfa fa s 10\nRfb fb s 10\nRfc fc s 10\n")
+    text = bridge_netlist(r, "svpwm_sine_filter", "", "2m", "failing.cir").read_text()
+    text = re.sub(r"^La a1 fa 1m\n.*?Rc fc n 10\n", floating, text, count=1, flags=re.M | re.S)
+    netlist = r.work / "failing.cir"
+    netlist.write_text(text)
+    status, log = r.ngspice(netlist)
+    r.check("a failed analysis ends ngspice -b with exit status 1", status == 1 and "simulation(s) aborted" in log,
+            f"exit {status}, {'aborted' if 'aborted' in log else 'no abort'} in the log")
+
+
+PWM_CONNECTIONS = "%vd(va 0) %vd(vb 0) %vd(vc 0) %vd(p 0) %vd(g1 0) %vd(g2 0) %vd(g3 0) %vd(g4 0) %vd(g5 0) %vd(g6 0)"
+CHECKED = [
+    ("a misspelt korvi_svpwm parameter", ".model card korvi_svpwm(vout_mag=15 pwm_freq=10k dead_time=2u)\n",
+     "unknown parameter dead_time; did you mean dead_time_igbt?"),
+    ("a misspelt korvi_iq parameter", '.model card korvi_iq(model="psk_iq_source" upfactr=8)\n',
+     "unknown parameter upfactr; did you mean upfactor?"),
+    ("a null carrier", f".model card korvi_svpwm(pwm_freq=10k)\na1 {PWM_CONNECTIONS} null card\n",
+     "a1 (korvi_svpwm): port vtr (carrier) may not be null"),
+    ("a port left out", f".model card korvi_svpwm(pwm_freq=10k)\na1 {PWM_CONNECTIONS} [o1] card\n",
+     "port vtr (carrier), connection 11, takes a single connection such as %vd(a b), not [o1]"),
+]
+
+
+def check_netlist_checker(r):
+    for name, body, message in CHECKED:
+        netlist = r.work / "checked.cir"
+        netlist.write_text(f"checked\n{body}.end\n")
+        run = subprocess.run([sys.executable, str(r.args.root / "ngspice" / "check_netlist.py"), str(netlist)],
+                             capture_output=True, text=True)
+        r.check(f"the netlist check stops on {name}", run.returncode == 1 and message in run.stderr,
+                f"exit {run.returncode}: {run.stderr.strip()}")
+
+
+# The run observer's warnings in ngspice's output: the bridge example over 2 ms, changed into each trap.
+RUN_WARNINGS = [
+    ("a 0-10 V carrier", "pulse(0 1 0 49.995u", "pulse(0 10 0 49.995u", "vtr",
+     "the carrier (vtrp - vtrm) spans 0 to 10 V"),
+    ("a carrier at twice pwm_freq", "pwm_freq=10k", "pwm_freq=5k", "pwm_freq", "set pwm_freq=10000"),
+    ("a reversed bus sense", "%vd(p 0) %vd(g1 0)", "%vd(0 p) %vd(g1 0)", "vdc", "every duty d becomes 1 - d"),
+    ("a sound drive", "", "", None, ""),
+]
+
+
+def check_run_warnings(r):
+    for name, old, new, parameter, says in RUN_WARNINGS:
+        netlist = bridge_netlist(r, "svpwm_bridge", "", "2m", "warned.cir")
+        netlist.write_text(netlist.read_text().replace(old, new, 1))
+        status, log = r.ngspice(netlist)
+        shown = [line for line in log.splitlines() if "Message: warning: svpwm at g1:" in line]
+        ok = status == 0 and (len(shown) == 1 and says in shown[0] if parameter else not shown)
+        what = f"the run warning for {name} once" if parameter else f"no run warning for {name}"
+        r.check(f"ngspice shows {what}", ok, f"exit {status}: {shown}")
 
 
 FAILURES = [
@@ -227,8 +352,13 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         r = Runner(args, work)
         check_edges(r, check_twins(r))
+        check_ramp_edges(r)
         check_bridge(r)
         check_failures(r)
+        check_convergence(r)
+        check_failed_analysis(r)
+        check_netlist_checker(r)
+        check_run_warnings(r)
         check_advice(r)
         check_foreign_simulator(r)
     print(f"{r.passed} passed, {r.failed} failed")

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "gate_ramp.hpp"
 #include "iq_playback.hpp"
 #include "switching_edge.hpp"
 
@@ -66,6 +67,41 @@ TEST(SwitchingEdge, BreakpointComesFirstBeforeThenAfterTheChange) {
     EXPECT_EQ(edge_breakpoint(0.4e-6, 1e-6, {0.4e-6 + tol / 4, 0.4e-6 + tol / 2}, tol), 0.4e-6 + tol / 2);
     // Already bracketed closely on both sides.
     EXPECT_FALSE(edge_breakpoint(0.4e-6, 0.4e-6 + tol, {0.4e-6 + tol / 4, 0.4e-6 + tol / 2}, tol));
+}
+
+TEST(GateRamp, LevelFollowsTheRampAndStepsWithoutTransitionTime) {
+    const korvi_gate_ramp up{0.0, 15.0, 1e-6};
+    struct row {
+        double t, tedge, expected;
+    };
+    for (row r : {row{0.5e-6, 100e-9, 0.0}, row{1e-6, 100e-9, 0.0}, row{1.025e-6, 100e-9, 3.75},
+                  row{1.1e-6, 100e-9, 15.0}, row{2e-6, 100e-9, 15.0}, row{1e-6, 0.0, 15.0}, row{0.9e-6, 0.0, 0.0}})
+        EXPECT_NEAR(ramp_level(up, r.t, r.tedge), r.expected, 1e-9) << "t = " << r.t << ", tedge = " << r.tedge;
+    EXPECT_EQ(ramp_level(settled_ramp(15.0), 0.0, 100e-9), 15.0);
+}
+
+TEST(GateRamp, ChangedGatesRampFromWhereTheyStandAndLegsNeverOverlap) {
+    const double tedge = 100e-9;
+    gate_ramps before;
+    for (auto& r : before) r = settled_ramp(0.0);
+    before[0] = {15.0, 0.0, 0.0};  // gate 1 turning off since t = 0
+    before[2] = settled_ramp(15.0);
+    // At 40 ns gate 2 turns on while gate 1 is still ramping down, and gate 3 turns off.
+    const double levels[KORVI_SVPWM_GATES] = {0.0, 15.0, 0.0, 0.0, 0.0, 0.0};
+    gate_ramps after = start_ramps(before, levels, 40e-9, tedge);
+    EXPECT_EQ(ramp_level(after[0], 40e-9, tedge), 0.0) << "gate 1 is finished when its partner starts";
+    EXPECT_EQ(after[1].start, 40e-9);
+    EXPECT_EQ(after[1].from, 0.0);
+    EXPECT_NEAR(ramp_level(after[1], 90e-9, tedge), 7.5, 1e-9);
+    EXPECT_EQ(after[2].from, 15.0);
+    EXPECT_EQ(after[4].start, before[4].start) << "an unchanged gate keeps its ramp";
+    // A gate reversed mid-ramp starts back from its present level.
+    const double back[KORVI_SVPWM_GATES] = {15.0, 15.0, 0.0, 0.0, 0.0, 0.0};
+    gate_ramps reversed = start_ramps(before, back, 50e-9, tedge);
+    EXPECT_NEAR(reversed[0].from, 7.5, 1e-9);
+    EXPECT_EQ(reversed[0].to, 15.0);
+    EXPECT_NEAR(next_ramp_end(after, 40e-9, tedge), 140e-9, 1e-18);
+    EXPECT_LT(next_ramp_end(after, 200e-9, tedge), 0.0);
 }
 
 }  // namespace

@@ -41,31 +41,56 @@ R to_c_result(V value) {
     }
 }
 
+// What an entry answers when its operation throws: the answer of an operation that finds or does
+// nothing (null, false, 0), and a setter's refusal. Look-ups and commits name KORVI_NONE instead.
+template <class R>
+constexpr R type_refusal() {
+    if constexpr (std::is_same_v<R, int32_t>)
+        return KORVI_STATUS_REFUSED;
+    else
+        return R{};
+}
+
 // A C function of exactly the header's type Fn that calls one virtual operation on the object passed
 // first and hands back its result unchanged: the virtual call goes through the object's own table, so
 // one forwarder serves the batches, topologies, modifiers or readers of every model. A host built with
 // a function-type check calls it through Fn, so no C++ pointer type may stand where Fn says void*.
-template <class Fn, auto Operation>
+// Nothing is thrown across the boundary: this is the one place where an exception (out of memory
+// while a name or a vector grows) becomes the entry's refusal, given as Refusal or by type_refusal.
+template <class Fn, auto Operation, auto... Refusal>
 struct forwarder;
 
-template <class R, class... A, auto Operation>
-struct forwarder<R (*)(void*, A...), Operation> {
+template <class R, class... A, auto Operation, auto... Refusal>
+struct forwarder<R (*)(void*, A...), Operation, Refusal...> {
     using object_type = typename operation_class<decltype(Operation)>::type;
     static_assert(std::is_same_v<typename operation_class<decltype(Operation)>::arguments, std::tuple<A...>>,
                   "the operation takes exactly the arguments the header declares");
+    static_assert(sizeof...(Refusal) <= 1 && (std::is_same_v<decltype(Refusal), R> && ...),
+                  "at most one refusal, of the entry's result type");
 
     static R call(void* object, A... arguments) noexcept {
         auto* target = static_cast<object_type*>(object);
-        if constexpr (std::is_void_v<R>)
-            (target->*Operation)(arguments...);
+        try {
+            if constexpr (std::is_void_v<R>)
+                (target->*Operation)(arguments...);
+            else
+                return to_c_result<R>((target->*Operation)(arguments...));
+        } catch (...) {
+            if constexpr (!std::is_void_v<R>) return refusal();
+        }
+    }
+
+    static constexpr R refusal() {
+        if constexpr (sizeof...(Refusal) == 1)
+            return (Refusal, ...);
         else
-            return to_c_result<R>((target->*Operation)(arguments...));
+            return type_refusal<R>();
     }
 };
 
-template <class Fn, auto Operation>
+template <class Fn, auto Operation, auto... Refusal>
 void* forward() {
-    const Fn typed = &forwarder<Fn, Operation>::call;
+    const Fn typed = &forwarder<Fn, Operation, Refusal...>::call;
     return reinterpret_cast<void*>(typed);
 }
 
@@ -82,9 +107,9 @@ template <uint32_t Kind>
 struct entry_table {
     std::array<void*, client::hook_entry_count(Kind)> entries{};
 
-    template <uint32_t Index, auto Operation>
+    template <uint32_t Index, auto Operation, auto... Refusal>
     void serve() {
-        entries[Index] = forward<client::hook_type<Kind, Index>, Operation>();
+        entries[Index] = forward<client::hook_type<Kind, Index>, Operation, Refusal...>();
     }
 };
 
@@ -124,14 +149,14 @@ const entry_table<KORVI_HOOK_TOPOLOGY> topology_entries = [] {
     t.serve<KORVI_TOPOLOGY_NAME_KIND3, &T::name_kind3>();
     t.serve<KORVI_TOPOLOGY_NAME_KIND4, &T::name_kind4>();
     t.serve<KORVI_TOPOLOGY_PARAMETER_NAME, &T::parameter_name>();
-    t.serve<KORVI_TOPOLOGY_FIND_UNKNOWN, &T::find_unknown>();
+    t.serve<KORVI_TOPOLOGY_FIND_UNKNOWN, &T::find_unknown, KORVI_NONE>();
     t.serve<KORVI_TOPOLOGY_UNKNOWN_TERMINALS, &T::unknown_terminals>();
     t.serve<KORVI_TOPOLOGY_STAMP_AT, &T::stamp_at>();
     t.serve<KORVI_TOPOLOGY_NUM_OUTPUTS, &T::num_outputs>();
     t.serve<KORVI_TOPOLOGY_OUTPUT_NAME, &T::output_name>();
     t.serve<KORVI_TOPOLOGY_COUNT_KIND7, &T::count_kind7>();
     t.serve<KORVI_TOPOLOGY_NAME_KIND7, &T::name_kind7>();
-    t.serve<KORVI_TOPOLOGY_FIND_OUTPUT, &T::find_output>();
+    t.serve<KORVI_TOPOLOGY_FIND_OUTPUT, &T::find_output, KORVI_NONE>();
     t.serve<KORVI_TOPOLOGY_CONSTANT_25, &T::constant_25>();
     t.serve<KORVI_TOPOLOGY_CONSTANT_26, &T::constant_26>();
     t.serve<KORVI_TOPOLOGY_CONSTANT_27, &T::constant_27>();
@@ -185,8 +210,8 @@ const entry_table<KORVI_HOOK_MODIFIER> modifier_entries = [] {
     t.serve<KORVI_MODIFIER_SET_VECTOR_ELEMENT, &P::set_vector_element>();
     t.serve<KORVI_MODIFIER_NO_OPERATION, &P::no_operation>();
     t.serve<KORVI_MODIFIER_RESIZE_VECTOR, &P::resize_vector>();
-    t.serve<KORVI_MODIFIER_COMMIT_MODEL, &P::commit_model>();
-    t.serve<KORVI_MODIFIER_COMMIT_INSTANCE, &P::commit_instance>();
+    t.serve<KORVI_MODIFIER_COMMIT_MODEL, &P::commit_model, KORVI_NONE>();
+    t.serve<KORVI_MODIFIER_COMMIT_INSTANCE, &P::commit_instance, KORVI_NONE>();
     t.serve<KORVI_MODIFIER_IS_INSTANCE_MODIFIER, &P::is_instance_modifier>();
     t.serve<KORVI_MODIFIER_IS_MODIFYING_EXISTING, &P::is_modifying_existing>();
     t.serve<KORVI_MODIFIER_SET_SETUP_ARGUMENT, &P::set_setup_argument>();

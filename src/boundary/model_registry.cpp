@@ -1,9 +1,31 @@
 #include "boundary/model_registry.hpp"
 
+#include <utility>
+
+#include "models/iq_sources/iq_source_models.hpp"
+#include "models/svpwm/svpwm_model.hpp"
+
 namespace korvi {
 
+namespace {
+
+// The models this library carries, listed here rather than registered from their own files: linking
+// the registry links every model.
+constexpr std::pair<const char*, model_factory> carried_models[] = {
+    {cpm_iq_source::name, &cpm_iq_source::new_batch},
+    {psk_iq_source::name, &psk_iq_source::new_batch},
+    {qam_iq_source::name, &qam_iq_source::new_batch},
+    {svpwm::name, &svpwm::new_batch},
+};
+
+}  // namespace
+
 model_registry_map& model_registry() {
-    static model_registry_map registry;
+    static model_registry_map registry = [] {
+        model_registry_map models;
+        for (const auto& [name, factory] : carried_models) models[fold_model_name(name)] = factory;
+        return models;
+    }();
     return registry;
 }
 

@@ -12,7 +12,7 @@ class device_batch_base;
 using model_factory = device_batch_base* (*)();
 using model_registry_map = std::map<std::string, model_factory>;
 
-// Filled by the models' static registrations before the host can call any export.
+// Holds the four models of this library from its first use on; register_model adds to them.
 model_registry_map& model_registry();
 
 // Batches handed out and not yet destroyed; it owns nothing.

@@ -14,7 +14,6 @@
 #include "korvi/host_interface.hpp"
 #include "korvi/instance_table.hpp"
 #include "korvi/model_types.hpp"
-#include "korvi/no_throw.hpp"
 #include "korvi/parameter_dump.hpp"
 #include "korvi/parameters/parameter_modifier.hpp"
 #include "korvi/parameters/parameter_reader.hpp"
@@ -24,11 +23,11 @@
 namespace korvi {
 
 template <class M>
-class device_batch final : public device_batch_base {
+class device_batch final : public device_batch_base, private record_commits<M> {
     using record = instance_parameters<M>;
 
 public:
-    device_batch() : host_(M::name), model_modifier_(std::make_unique<model_parameter_modifier<M>>(host_, *this)) {}
+    device_batch() : host_(M::name), model_modifier_(std::make_unique<model_parameter_modifier<M>>(host_, commits())) {}
 
     const topology_base* get_topology(uint32_t variant) const override {
         if (variant == 0) return &topology<M, 0>::instance();
@@ -54,13 +53,11 @@ public:
     }
 
     parameter_modifier_base* new_instance(const uint32_t* model) override {
-        return answer_or<parameter_modifier_base*>(nullptr, [&]() -> parameter_modifier_base* {
-            if (!valid_model(model)) return nullptr;
-            instance_parameter_modifier<M>& modifier = instance_modifier();
-            modifier.begin_new(*model, slots_.take());
-            count_dirty_ = 1;
-            return &modifier;
-        });
+        if (!valid_model(model)) return nullptr;
+        instance_parameter_modifier<M>& modifier = instance_modifier();
+        modifier.begin_new(*model, slots_.take());
+        count_dirty_ = 1;
+        return &modifier;
     }
 
     parameter_modifier_base* modify_model(const uint32_t* model) override {
@@ -70,25 +67,25 @@ public:
     }
 
     parameter_modifier_base* modify_instance(const uint32_t* id) override {
-        return answer_or<parameter_modifier_base*>(nullptr, [&]() -> parameter_modifier_base* {
-            const record* stored = find_record(id);
-            if (stored == nullptr) return nullptr;
-            instance_parameter_modifier<M>& modifier = instance_modifier();
-            modifier.begin_existing(static_cast<uint32_t>(slots_[*id].model), *id, *stored);
-            return &modifier;
-        });
+        const record* stored = find_record(id);
+        if (stored == nullptr) return nullptr;
+        instance_parameter_modifier<M>& modifier = instance_modifier();
+        modifier.begin_existing(static_cast<uint32_t>(slots_[*id].model), *id, *stored);
+        return &modifier;
     }
 
     // The readers look their record up again at every query: a reader kept past a change of the
     // batch answers from the record as it is then, or false once its card or instance is gone.
     parameter_reader_base* read_model(const uint32_t* model) override {
-        model_reader_.aim(valid_model(model) ? model_locator{&model_record_at, this, *model} : model_locator{});
+        model_reader_.aim(valid_model(model) ? model_locator{.find = &model_record_at, .owner = this, .key = *model}
+                                             : model_locator{});
         return &model_reader_;
     }
 
     // An id that names no stored record leaves the reader answering false to everything.
     parameter_reader_base* read_instance(const uint32_t* id) override {
-        instance_reader_.aim(id != nullptr ? instance_locator{&instance_record_at, this, *id} : instance_locator{});
+        instance_reader_.aim(id != nullptr ? instance_locator{.find = &instance_record_at, .owner = this, .key = *id}
+                                           : instance_locator{});
         return &instance_reader_;
     }
 
@@ -100,19 +97,17 @@ public:
     }
 
     bool detach_instance(const uint32_t* id) override {
-        return answer_or<bool>(false, [&]() -> bool {
-            instance_slot* slot = listed_member(id);
-            if (slot == nullptr) return false;
-            auto& entry = entries_[static_cast<size_t>(slot->model)];
-            const auto r = static_cast<size_t>(slot->run);
-            if (entry.runs[r].count == 1) return false;
-            const uint32_t p = slot->position;
-            const uint32_t new_run = split_off_member(entry, r);
-            slots_.close_gap(this, slot->model, slot->run, p, entry.runs[r].count - p);
-            slot->run = static_cast<int32_t>(new_run);
-            slot->position = 0;
-            return true;
-        });
+        instance_slot* slot = listed_member(id);
+        if (slot == nullptr) return false;
+        auto& entry = entries_[static_cast<size_t>(slot->model)];
+        const auto r = static_cast<size_t>(slot->run);
+        if (entry.runs[r].count == 1) return false;
+        const uint32_t p = slot->position;
+        const uint32_t new_run = split_off_member(entry, r);
+        slots_.close_gap(this, slot->model, slot->run, p, entry.runs[r].count - p);
+        slot->run = static_cast<int32_t>(new_run);
+        slot->position = 0;
+        return true;
     }
 
     bool delete_instance(const uint32_t* id) override {
@@ -136,11 +131,9 @@ public:
     }
 
     void notify(int32_t code, const char*) override {
-        or_nothing([&] {
-            if (code != KORVI_EVENT_BREAK_DOWN) return;
-            break_down(M::name, entries_);
-            count_dirty_ = 1;
-        });
+        if (code != KORVI_EVENT_BREAK_DOWN) return;
+        break_down(M::name, entries_);
+        count_dirty_ = 1;
     }
 
     evaluation_routine get_evaluation_routine(uint32_t kind) const override {
@@ -159,22 +152,18 @@ public:
     void* set_host_callback(uint32_t index, void* value) override { return host_.set_host_callback(index, value); }
 
     uint32_t dump_instance(const uint32_t* id) override {
-        return answer_or<uint32_t>(0u, [&]() -> uint32_t {
-            const record* stored = find_record(id);
-            const model_parameters<M>* card =
-                stored != nullptr ? &entries_[static_cast<size_t>(live_slot(id)->model)].parameters : nullptr;
-            return dump_parameters<M>(host_.messages(), card, stored);
-        });
+        const record* stored = find_record(id);
+        const model_parameters<M>* card =
+            stored != nullptr ? &entries_[static_cast<size_t>(live_slot(id)->model)].parameters : nullptr;
+        return dump_parameters<M>(host_.messages(), card, stored);
     }
 
     uint32_t request_output(const uint32_t* id) override {
-        return answer_or<uint32_t>(0u, [&]() -> uint32_t {
-            const instance_slot* slot = listed_member(id);
-            if (slot == nullptr) return 0;
-            entries_[static_cast<size_t>(slot->model)].output_requests.emplace(static_cast<uint32_t>(slot->run),
-                                                                               slot->position);
-            return 1;
-        });
+        const instance_slot* slot = listed_member(id);
+        if (slot == nullptr) return 0;
+        entries_[static_cast<size_t>(slot->model)].output_requests.emplace(static_cast<uint32_t>(slot->run),
+                                                                           slot->position);
+        return 1;
     }
 
     uint32_t cancel_output(const uint32_t* id) override {
@@ -192,9 +181,19 @@ public:
 
     const char* model_type_name() const override { return M::name; }
 
+    // What the evaluation routines walk: model entries, their runs, their output requests.
+    const std::vector<model_entry<M>>& model_entries() const { return entries_; }
+
+    host_interface& host() { return host_; }
+
+    static const device_batch& from_host(const void* batch) {
+        return static_cast<const device_batch&>(*static_cast<const device_batch_base*>(batch));
+    }
+
+private:
     // The commit of the model modifier: the card's set-up, then its record stored. A new card reuses
     // the last freed model index, or appends an entry.
-    uint32_t store_model(model_parameter_modifier<M>& modifier) {
+    uint32_t commit_card(model_parameter_modifier<M>& modifier) override {
         return guarded_commit(host_.messages(), [&]() -> uint32_t {
             if (M::setup_model(host_, modifier.working()) != 1) return none;
             if (modifier.state() == card_state::existing_card) {
@@ -215,7 +214,7 @@ public:
 
     // The commit of the instance modifier: the instance's set-up, then a new instance filed into a
     // pending run, or an existing one's run record replaced.
-    uint32_t store_instance(instance_parameter_modifier<M>& modifier) {
+    uint32_t commit_instance(instance_parameter_modifier<M>& modifier) override {
         return guarded_commit(host_.messages(), [&]() -> uint32_t {
             // Nothing was begun since the last commit.
             if (modifier.state() == instance_state::committed) return none;
@@ -227,8 +226,10 @@ public:
             auto& entry = entries_[modifier.target_model()];
             if (begun == instance_state::new_instance) {
                 const auto [run, position] = place_instance(entry, modifier.working());
-                slots_[id] = instance_slot{this, static_cast<int32_t>(modifier.target_model()),
-                                           static_cast<int32_t>(run), position};
+                slots_[id] = instance_slot{.owner = this,
+                                           .model = static_cast<int32_t>(modifier.target_model()),
+                                           .run = static_cast<int32_t>(run),
+                                           .position = position};
             } else {
                 store_modified(entry, static_cast<uint32_t>(slots_[id].run), modifier.working());
             }
@@ -236,18 +237,12 @@ public:
         });
     }
 
-    // What the evaluation routines walk: model entries, their runs, their output requests.
-    const std::vector<model_entry<M>>& model_entries() const { return entries_; }
+    device_batch_base& owner() override { return *this; }
+    record_commits<M>& commits() { return *this; }
 
-    host_interface& host() { return host_; }
-
-    static const device_batch& from_host(const void* batch) {
-        return static_cast<const device_batch&>(*static_cast<const device_batch_base*>(batch));
-    }
-
-private:
     instance_parameter_modifier<M>& instance_modifier() {
-        if (!instance_modifier_) instance_modifier_ = std::make_unique<instance_parameter_modifier<M>>(host_, *this);
+        if (!instance_modifier_)
+            instance_modifier_ = std::make_unique<instance_parameter_modifier<M>>(host_, commits());
         return *instance_modifier_;
     }
 
@@ -286,11 +281,5 @@ private:
     instance_table slots_;
     std::vector<uint32_t> free_models_;
 };
-
-// Creates the batch of model M for the registry.
-template <class M>
-device_batch_base* make_device_batch() {
-    return new device_batch<M>();
-}
 
 }  // namespace korvi

@@ -14,15 +14,35 @@ inline constexpr uint32_t no_evaluation_kind = KORVI_EVAL_NONE;
 
 using evaluation_routine = korvi_routine;
 
-struct evaluation_table {
-    std::array<evaluation_routine, num_evaluation_kinds> routines;
-    std::array<int32_t, num_evaluation_kinds> ranks;  // -1: the kind is not offered
-};
+// The rank of a kind the model does not offer; of two offered kinds the smaller rank wins.
+inline constexpr int32_t rank_not_offered = -1;
 
 // A routine for a kind the model does not serve: it touches nothing.
 void no_evaluation(void* batch, void* frame, const uint32_t* member_index_records);
 
-// -1 ranks mean "not offered"; otherwise the smaller rank wins, a on a tie.
+// Each model's routine and rank per evaluation kind, filled kind by kind under the header's names;
+// a kind left out offers nothing and its routine touches nothing.
+struct evaluation_table {
+    std::array<evaluation_routine, num_evaluation_kinds> routines;
+    std::array<int32_t, num_evaluation_kinds> ranks;
+
+    static constexpr evaluation_table none_offered() {
+        evaluation_table t{};
+        t.routines.fill(&no_evaluation);
+        t.ranks.fill(rank_not_offered);
+        return t;
+    }
+
+    constexpr void offer(uint32_t kind, evaluation_routine routine, int32_t rank) {
+        routines[kind] = routine;
+        ranks[kind] = rank;
+    }
+
+    // The routine runs when called through the table, but the chooser never picks the kind.
+    constexpr void serve_unranked(uint32_t kind, evaluation_routine routine) { routines[kind] = routine; }
+};
+
+// A kind of rank_not_offered is not chosen; otherwise the smaller rank wins, a on a tie.
 uint32_t choose_evaluation_kind(const std::array<int32_t, num_evaluation_kinds>& ranks, uint32_t a, uint32_t b);
 
 // The frame as the single-point kinds see it: cursors point at the next double of each array.

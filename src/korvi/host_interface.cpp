@@ -2,8 +2,6 @@
 
 #include <omp.h>
 
-#include "korvi/no_throw.hpp"
-
 namespace korvi {
 
 namespace {
@@ -53,7 +51,7 @@ void host_interface::resize_per_thread_slots() {
     if (whole > max_per_thread_slots) return;
     const auto count = static_cast<uint32_t>(whole);
     if (count > max_per_thread_slots) return;
-    or_nothing([&] { per_thread_slots_.resize(count, nullptr); });
+    per_thread_slots_.resize(count, nullptr);
 }
 
 void host_interface::copy_value_pair() {
@@ -63,7 +61,7 @@ void host_interface::copy_value_pair() {
         value_pair_.reset();
         return;
     }
-    value_pair_ = value_pair_holder{{pair[0], pair[1]}, pair, true};
+    value_pair_ = value_pair_holder{.values = {pair[0], pair[1]}, .source = pair, .owned = true};
 }
 
 }  // namespace korvi

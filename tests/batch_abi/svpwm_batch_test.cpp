@@ -2,6 +2,9 @@
 // documented values, and its break-down reports the batch's shape.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "support/library_batch.hpp"
 
 namespace korvi_test {
@@ -60,6 +63,53 @@ TEST_F(SvpwmBatchTest, EveryCommitBindsBothSources) {
         EXPECT_EQ(binding.third, nullptr);
     }
     EXPECT_EQ(svpwm.batch.read(id, "VOUT_MAG"), 5.0);
+}
+
+// A value that makes the gate law unsafe or meaningless is refused at commit with the value named;
+// nothing is bound and nothing is filed. vout_mag 0 is a valid off state.
+TEST_F(SvpwmBatchTest, UnsafeParametersAreRefusedAtCommit) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double value;
+        const char* message;
+    } cases[] = {
+        {"dead_time_igbt", -2e-6,
+         "dead_time_igbt=-2e-06 is not valid: the dead time must be 0 or a positive finite number of seconds (a "
+         "negative one turns both switches of a leg on together)"},
+        {"dead_time_igbt", inf, nullptr},
+        {"pwm_freq", -5000.0,
+         "pwm_freq=-5000 is not valid: the PWM frequency must be a positive finite number of hertz"},
+        {"pwm_freq", 0.0, nullptr},
+        {"pwm_freq", -0.0, nullptr},
+        {"pwm_freq", 4e-309, nullptr},  // a period of infinity
+        {"pwm_freq", std::numeric_limits<double>::quiet_NaN(), nullptr},
+        {"vout_mag", -inf, "vout_mag=-inf is not valid: the gate level must be a finite number of volts"},
+        {"vout_mag", std::numeric_limits<double>::quiet_NaN(), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " = " << c.value);
+        svpwm.host.clear();
+        EXPECT_EQ(svpwm.batch.add_instance(model, {{c.name, c.value}}, "XS"), KORVI_NONE);
+        ASSERT_EQ(svpwm.host.texts(4).size(), 1u);
+        EXPECT_EQ(svpwm.host.texts(4)[0].rfind(std::string("XS - ") + c.name + "=", 0), 0u) << svpwm.host.texts(4)[0];
+        if (c.message != nullptr) {
+            EXPECT_EQ(svpwm.host.texts(4)[0], std::string("XS - ") + c.message);
+        }
+        EXPECT_TRUE(svpwm.host.source_bindings.empty());
+    }
+    // Every refused value has its own message.
+    svpwm.host.clear();
+    EXPECT_EQ(svpwm.batch.add_instance(model, {{"pwm_freq", -1.0}, {"dead_time_igbt", -1.0}, {"vout_mag", inf}}),
+              KORVI_NONE);
+    EXPECT_EQ(svpwm.host.texts(4).size(), 3u);
+
+    svpwm.host.clear();
+    EXPECT_NE(svpwm.batch.add_instance(model, {{"vout_mag", 0.0}, {"dead_time_igbt", 0.0}, {"pwm_freq", 1e9}}),
+              KORVI_NONE);
+    EXPECT_TRUE(svpwm.host.texts(4).empty());
+    svpwm.batch.break_down();
+    EXPECT_EQ(svpwm.batch.num_instances(), 1u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "control_law.hpp"
 #include "support/library_batch.hpp"
@@ -253,6 +254,122 @@ TEST_F(SvpwmEvaluation, OutputsOnlyForRequestedMembers) {
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(frame.outputs[18 * i + 8], expected(inputs[members[i]], run_of[members[i]]).out[8]);
     EXPECT_EQ(frame.outputs[18 * 2 + 14], 1.0 / 4000);
+}
+
+// Every kind that writes gives finite values over zero, negative and tiny buses, zero and huge
+// references and the carrier at exactly 0 and 1; with no positive bus every gate is off, so each
+// branch value is the gate terminals' difference and each lambda-derivative 0.
+TEST_F(SvpwmEvaluation, EveryKindIsFiniteAndNoPositiveBusTurnsTheGatesOff) {
+    make_runs({{15, 1000, 1e-6, 1}, {1, 2e4, 0.0, 1}});
+    std::vector<svpwm_member> inputs;
+    for (const double vdc : {0.0, -0.0, -600.0, 4.9e-324, 2.0, 1e300})
+        for (const double reference : {0.0, 1.0, 1e200, -1e300})
+            for (const double vtr : {0.0, 1.0})
+                for (const double lambda : {0.0, 1.0})
+                    for (const double offset : {0.0, 1e3}) {
+                        inputs.push_back(
+                            svpwm_inputs(reference, -0.5 * reference, -0.5 * reference, vdc, vtr, lambda, offset));
+                        inputs.back().v[8] = 0.25;  // t1 above t1n
+                    }
+    const auto bus_off = [&](const svpwm_member& m) { return !(m.v[6] - m.v[7] > 0.0); };
+    const auto check_branches = [&](const auto& value_of, const auto& gate_of, const std::vector<svpwm_member>& in,
+                                    uint32_t kind) {
+        for (uint32_t m = 0; m < in.size(); ++m)
+            for (uint32_t k = 0; k < 6; ++k) {
+                const double f = value_of(m, k);
+                ASSERT_TRUE(std::isfinite(f)) << "kind " << kind << " member " << m << " f" << k + 1;
+                if (bus_off(in[m])) {
+                    ASSERT_EQ(f, in[m].v[9 + 2 * k] - in[m].v[8 + 2 * k]) << "kind " << kind;
+                }
+                if (gate_of == nullptr) continue;
+                const double g = (*gate_of)(m, k);
+                ASSERT_TRUE(std::isfinite(g)) << "kind " << kind << " member " << m;
+                if (bus_off(in[m])) {
+                    ASSERT_EQ(g, 0.0) << "kind " << kind << " member " << m;
+                }
+            }
+    };
+    // The members go through the batch in pairs, one per run.
+    for (size_t first = 0; first + 2 <= inputs.size(); first += 2) {
+        const std::vector<svpwm_member> pair(inputs.begin() + first, inputs.begin() + first + 2);
+        for (uint32_t kind : {0u, 1u, 2u, 3u, 4u, 5u}) {
+            svpwm_single_point frame(pair);
+            frame.evaluate(routine(kind), svpwm.handle);
+            const auto value = [&](uint32_t m, uint32_t k) { return frame.stamps[0][6 * m + k]; };
+            const std::function<double(uint32_t, uint32_t)> gate = [&](uint32_t m, uint32_t k) {
+                return frame.stamps[2][6 * m + k];
+            };
+            check_branches(value, kind == 1 || kind == 3 ? nullptr : &gate, pair, kind);
+            if (kind != 1 && kind != 3)
+                for (uint32_t e = 0; e < 144; ++e) {
+                    ASSERT_TRUE(std::isfinite(frame.stamps[3][e])) << kind;
+                }
+        }
+        svpwm_multi_point multi({{pair[0], pair[1]}, {pair[1], pair[0]}}, 2);
+        multi.evaluate(routine(KORVI_EVAL_MULTIPLE_TIME_DOMAIN), svpwm.handle);
+        for (uint32_t p = 0; p < 2; ++p) {
+            const std::vector<svpwm_member> at{pair[p], pair[1 - p]};
+            const auto value = [&](uint32_t m, uint32_t k) { return multi.at(KORVI_STAMP_VALUES, 6 * m + k, p); };
+            const std::function<double(uint32_t, uint32_t)> gate = [&](uint32_t m, uint32_t k) {
+                return multi.at(KORVI_STAMP_UNKNOWN_DERIVATIVES, 6 * m + k, p);
+            };
+            check_branches(value, &gate, at, KORVI_EVAL_MULTIPLE_TIME_DOMAIN);
+            for (uint32_t e = 0; e < 144; ++e) ASSERT_TRUE(std::isfinite(multi.at(KORVI_STAMP_NODE_DERIVATIVES, e, p)));
+        }
+    }
+    ASSERT_EQ(svpwm.batch.request_output(0), 1u);
+    ASSERT_EQ(svpwm.batch.request_output(1), 1u);
+    for (uint32_t kind : {KORVI_EVAL_NO_DIFF_T_OUTPUT, KORVI_EVAL_TIME_DOMAIN_OUTPUT}) {
+        for (size_t first = 0; first + 2 <= inputs.size(); first += 2) {
+            svpwm_single_point frame({inputs[first], inputs[first + 1]});
+            frame.evaluate(routine(kind), svpwm.handle);
+            ASSERT_EQ(frame.moved(outputs_cursor), 36);
+            for (uint32_t i = 0; i < 36; ++i)
+                ASSERT_TRUE(std::isfinite(frame.outputs[i]))
+                    << "kind " << kind << " member " << first + i / 18 << " output " << i % 18;
+        }
+    }
+}
+
+// The law runs blocks of eight members (or points) side by side, the last block padded: each member's
+// values must be the law's bits wherever it stands and however many members or points there are,
+// one to nine. The members include a zero bus, a NaN reference and a huge one.
+TEST_F(SvpwmEvaluation, MembersGiveTheLawsBitsAtEveryPositionAndBatchSize) {
+    std::vector<svpwm_member> pool = svpwm_varied_members(6);
+    pool.push_back(svpwm_inputs(0.3, -0.2, -0.1, 0.0, 0.5));
+    pool.push_back(svpwm_inputs(std::nan(""), 0.1, -0.1, 2.0, 0.5));
+    pool.push_back(svpwm_inputs(1e300, -1e300, 0.0, 2.0, 0.5, 0.5));
+    for (uint32_t count = 1; count <= pool.size(); ++count) {
+        SCOPED_TRACE(testing::Message() << count << " members");
+        library_batch fresh("svpwm");
+        const uint32_t model = fresh.batch.add_model();
+        const svpwm_run run{15.0, 1000.0, 1e-6, count};
+        for (uint32_t i = 0; i < count; ++i)
+            fresh.batch.add_instance(
+                model, {{"vout_mag", run.vout_mag}, {"pwm_freq", run.pwm_freq}, {"dead_time_igbt", run.dead_time}});
+        fresh.batch.break_down();
+        // Every pool member once at each position: the inputs rotate through the batch.
+        for (uint32_t shift = 0; shift < pool.size(); ++shift) {
+            std::vector<svpwm_member> inputs;
+            for (uint32_t m = 0; m < count; ++m) inputs.push_back(pool[(m + shift) % pool.size()]);
+            for (uint32_t kind : {KORVI_EVAL_OP_NO_DIFF_T, KORVI_EVAL_NO_DIFF_T_RHS}) {
+                svpwm_single_point frame(inputs);
+                frame.evaluate(fresh.batch.routine(kind), fresh.handle);
+                for (uint32_t m = 0; m < count; ++m)
+                    for (uint32_t k = 0; k < 6; ++k)
+                        ASSERT_EQ(frame.stamps[0][6 * m + k], expected(inputs[m], run).f[k])
+                            << "kind " << kind << " shift " << shift << " member " << m;
+            }
+            // The same inputs as the points of each member.
+            svpwm_multi_point multi(std::vector<std::vector<svpwm_member>>(count, inputs), count);
+            multi.evaluate(fresh.batch.routine(KORVI_EVAL_MULTIPLE_TIME_DOMAIN), fresh.handle);
+            for (uint32_t m = 0; m < count; ++m)
+                for (uint32_t p = 0; p < count; ++p)
+                    for (uint32_t k = 0; k < 6; ++k)
+                        ASSERT_EQ(multi.at(KORVI_STAMP_VALUES, 6 * m + k, p), expected(inputs[p], run).f[k])
+                            << "shift " << shift << " member " << m << " point " << p;
+        }
+    }
 }
 
 TEST_F(SvpwmEvaluation, ChooserRanksTheKinds) {

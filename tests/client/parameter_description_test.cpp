@@ -124,7 +124,7 @@ TEST(ParameterDescription, NgspiceInterfacesOfferTheLibraryParameters) {
         std::vector<std::string> models, own;
     } cases[] = {
         {"korvi_iq", {"psk_iq_source", "qam_iq_source", "cpm_iq_source"}, {"model", "tstop"}},
-        {"korvi_svpwm", {"svpwm"}, {"ttol"}},
+        {"korvi_svpwm", {"svpwm"}, {"ttol", "tedge"}},
     };
     for (const auto& c : cases) {
         std::set<std::string> expected(c.own.begin(), c.own.end());

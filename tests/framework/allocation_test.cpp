@@ -109,6 +109,26 @@ TEST_F(ProbeAllocations, CommitWithoutMemoryThrowsNothing) {
     EXPECT_TRUE(object.host().messages().context_text.empty());
 }
 
+// Out of memory, entries that would allocate answer their refusal and the batch stays usable.
+TEST_F(ProbeAllocations, EntriesWithoutMemoryRefuseAndTheBatchGoesOn) {
+    const hook_table& hooks = in_process_hooks();
+    exhausted = true;
+    void* refused = hooks.new_instance(batch.batch, &model);  // its modifier is made on first use
+    hooks.notify(batch.batch, KORVI_EVENT_BREAK_DOWN, "");
+    exhausted = false;
+    EXPECT_EQ(refused, nullptr);
+    void* modifier = hooks.new_instance(batch.batch, &model);
+    ASSERT_NE(modifier, nullptr);
+    exhausted = true;
+    hooks.set_name(modifier, "a name longer than any short string");
+    const int32_t status = hooks.set_real(modifier, "no such parameter, long enough to allocate", 1.0);
+    exhausted = false;
+    EXPECT_EQ(status, KORVI_STATUS_REFUSED);
+    EXPECT_EQ(hooks.commit_instance(modifier), 0u);
+    batch.break_down();
+    EXPECT_EQ(batch.num_instances(), 1u);
+}
+
 // The counter sees what the routines would do: an allocation inside the window is counted.
 TEST(EvaluationAllocations, CounterSeesAnAllocation) {
     const korvi_routine allocating = [](void*, void*, const uint32_t*) { ::operator delete(::operator new(8)); };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -21,7 +22,7 @@ namespace {
 using korvi::hook_server;
 
 // Notes which operation (by virtual-table position, the destructor being 1) ran with which
-// arguments, and answers that position.
+// arguments, and answers that position, or throws once noted when `throwing`.
 struct call_log {
     template <class... A>
     int note(int position, A... arguments) const {
@@ -29,9 +30,11 @@ struct call_log {
         text << position;
         ((text << ' ' << arguments), ...);
         last = text.str();
+        if (throwing) throw std::bad_alloc();
         return position;
     }
     mutable std::string last;
+    bool throwing = false;
 };
 
 class recording_modifier final : public korvi::parameter_modifier_base, public call_log {
@@ -121,29 +124,45 @@ void expect_forwarding(uint32_t kind, const call_log& log, void* object, const s
     }
 }
 
+// Every modifier entry with its arguments, the position it reaches and that position's note.
+std::vector<forwarded_call> modifier_calls() {
+    return {
+        {0, calling<KORVI_HOOK_MODIFIER, 0>("a", 1.5), 2, "2 a 1.5"},
+        {1, calling<KORVI_HOOK_MODIFIER, 1>("b", -3), 3, "3 b -3"},
+        {2, calling<KORVI_HOOK_MODIFIER, 2>("c", "v"), 4, "4 c v"},
+        {3, calling<KORVI_HOOK_MODIFIER, 3>(nullptr, "type"), 5, "5 type"},
+        {4, calling<KORVI_HOOK_MODIFIER, 4>("d", true), 6, "6 d 1"},
+        {5, calling<KORVI_HOOK_MODIFIER, 5>("e", 0.25, 9u), 7, "7 e 0.25 9"},
+        {6, calling<KORVI_HOOK_MODIFIER, 6>(), 1, "8"},
+        {7, calling<KORVI_HOOK_MODIFIER, 7>("f", 4u), 10, "10 f 4"},
+        {8, calling<KORVI_HOOK_MODIFIER, 8>(), 12, "12"},
+        {9, calling<KORVI_HOOK_MODIFIER, 9>(), 13, "13"},
+        {10, calling<KORVI_HOOK_MODIFIER, 10>(), 14, "14"},
+        {11, calling<KORVI_HOOK_MODIFIER, 11>(), 1, "15"},
+        {12, calling<KORVI_HOOK_MODIFIER, 12>(6u), 1, "16 6"},
+        {13, calling<KORVI_HOOK_MODIFIER, 13>("g"), 17, "17 g"},
+        {14, calling<KORVI_HOOK_MODIFIER, 14>("inst"), 0, "18 inst"},
+        {15, calling<KORVI_HOOK_MODIFIER, 15>(), 19, "19"},
+        {16, calling<KORVI_HOOK_MODIFIER, 16>("h", "w", 2u), 9, "9 h w 2"},
+    };
+}
+
+std::vector<forwarded_call> reader_calls(double& real, const char*& text, double& element) {
+    return {
+        {0, calling<KORVI_HOOK_READER, 0>("R", &real), 1, "2 R"},
+        {1, calling<KORVI_HOOK_READER, 1>(), 1, "3"},
+        {2, calling<KORVI_HOOK_READER, 2>("T", &text), 1, "4 T"},
+        {3, calling<KORVI_HOOK_READER, 3>(), 1, "5"},
+        {4, calling<KORVI_HOOK_READER, 4>("V", &element, 3u), 1, "6 V 3"},
+        {5, calling<KORVI_HOOK_READER, 5>(), 1, "7"},
+        {6, calling<KORVI_HOOK_READER, 6>(), 1, "8"},
+    };
+}
+
 TEST(HookServers, ModifierEntriesReachTheirOperations) {
     recording_modifier modifier;
     korvi::parameter_modifier_base* object = &modifier;
-    expect_forwarding(KORVI_HOOK_MODIFIER, modifier, object,
-                      {
-                          {0, calling<KORVI_HOOK_MODIFIER, 0>("a", 1.5), 2, "2 a 1.5"},
-                          {1, calling<KORVI_HOOK_MODIFIER, 1>("b", -3), 3, "3 b -3"},
-                          {2, calling<KORVI_HOOK_MODIFIER, 2>("c", "v"), 4, "4 c v"},
-                          {3, calling<KORVI_HOOK_MODIFIER, 3>(nullptr, "type"), 5, "5 type"},
-                          {4, calling<KORVI_HOOK_MODIFIER, 4>("d", true), 6, "6 d 1"},
-                          {5, calling<KORVI_HOOK_MODIFIER, 5>("e", 0.25, 9u), 7, "7 e 0.25 9"},
-                          {6, calling<KORVI_HOOK_MODIFIER, 6>(), 1, "8"},
-                          {7, calling<KORVI_HOOK_MODIFIER, 7>("f", 4u), 10, "10 f 4"},
-                          {8, calling<KORVI_HOOK_MODIFIER, 8>(), 12, "12"},
-                          {9, calling<KORVI_HOOK_MODIFIER, 9>(), 13, "13"},
-                          {10, calling<KORVI_HOOK_MODIFIER, 10>(), 14, "14"},
-                          {11, calling<KORVI_HOOK_MODIFIER, 11>(), 1, "15"},
-                          {12, calling<KORVI_HOOK_MODIFIER, 12>(6u), 1, "16 6"},
-                          {13, calling<KORVI_HOOK_MODIFIER, 13>("g"), 17, "17 g"},
-                          {14, calling<KORVI_HOOK_MODIFIER, 14>("inst"), 0, "18 inst"},
-                          {15, calling<KORVI_HOOK_MODIFIER, 15>(), 19, "19"},
-                          {16, calling<KORVI_HOOK_MODIFIER, 16>("h", "w", 2u), 9, "9 h w 2"},
-                      });
+    expect_forwarding(KORVI_HOOK_MODIFIER, modifier, object, modifier_calls());
 }
 
 TEST(HookServers, ReaderEntriesReachTheirOperations) {
@@ -152,18 +171,34 @@ TEST(HookServers, ReaderEntriesReachTheirOperations) {
     double real = 0.0;
     const char* text = nullptr;
     double element = 0.0;
-    expect_forwarding(KORVI_HOOK_READER, reader, object,
-                      {
-                          {0, calling<KORVI_HOOK_READER, 0>("R", &real), 1, "2 R"},
-                          {1, calling<KORVI_HOOK_READER, 1>(), 1, "3"},
-                          {2, calling<KORVI_HOOK_READER, 2>("T", &text), 1, "4 T"},
-                          {3, calling<KORVI_HOOK_READER, 3>(), 1, "5"},
-                          {4, calling<KORVI_HOOK_READER, 4>("V", &element, 3u), 1, "6 V 3"},
-                          {5, calling<KORVI_HOOK_READER, 5>(), 1, "7"},
-                          {6, calling<KORVI_HOOK_READER, 6>(), 1, "8"},
-                      });
+    expect_forwarding(KORVI_HOOK_READER, reader, object, reader_calls(real, text, element));
     EXPECT_EQ(real, 2.5);
     EXPECT_STREQ(text, "text");
+}
+
+// Nothing is thrown across the boundary: an operation that throws answers its entry's refusal, a
+// setter's -1, a commit's KORVI_NONE, false, 0, or nothing.
+TEST(HookServers, AnOperationThatThrowsAnswersItsEntrysRefusal) {
+    constexpr long refused = KORVI_STATUS_REFUSED;
+    constexpr long none = KORVI_NONE;
+    const long modifier_refusals[KORVI_MODIFIER_ENTRIES] = {
+        refused, refused, refused, refused, refused, refused, 0, refused, none, none, 0, 0, 0, 0, 0, 0, refused};
+    recording_modifier modifier;
+    modifier.throwing = true;
+    korvi::parameter_modifier_base* modifier_object = &modifier;
+    std::vector<forwarded_call> calls = modifier_calls();
+    for (auto& c : calls) c.result = modifier_refusals[c.entry];
+    expect_forwarding(KORVI_HOOK_MODIFIER, modifier, modifier_object, calls);
+
+    recording_reader reader;
+    reader.throwing = true;
+    korvi::parameter_reader_base* reader_object = &reader;
+    double real = 0.0;
+    const char* text = nullptr;
+    double element = 0.0;
+    calls = reader_calls(real, text, element);
+    for (auto& c : calls) c.result = 0;
+    expect_forwarding(KORVI_HOOK_READER, reader, reader_object, calls);
 }
 
 TEST(HookServers, SetHostCallbackAnswersThePreviousParentHandle) {

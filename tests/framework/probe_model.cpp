@@ -194,14 +194,15 @@ void outputs(void* batch, void* frame, const uint32_t* indices) {
                  });
 }
 
-using korvi::no_evaluation;
-
-constexpr korvi::evaluation_table evaluation_table{
-    {no_evaluation, no_evaluation, no_diff_t, no_evaluation, time_domain, pseudo_transient, no_evaluation,
-     no_evaluation, no_evaluation, no_evaluation, no_evaluation, no_evaluation, no_evaluation, outputs, no_evaluation,
-     no_evaluation},
-    {-1, -1, 20, -1, 10, 30, -1, -1, -1, -1, -1, -1, -1, 5, -1, -1},
-};
+// Distinct ranks, so the chooser's order shows: outputs, time domain, no-diff-t, pseudo-transient.
+constexpr korvi::evaluation_table evaluation_table = [] {
+    korvi::evaluation_table t = korvi::evaluation_table::none_offered();
+    t.offer(KORVI_EVAL_NO_DIFF_T, no_diff_t, 20);
+    t.offer(KORVI_EVAL_SINGLE_TIME_DOMAIN, time_domain, 10);
+    t.offer(KORVI_EVAL_PSEUDO_TRANSIENT, pseudo_transient, 30);
+    t.offer(KORVI_EVAL_NO_DIFF_T_OUTPUT, outputs, 5);
+    return t;
+}();
 
 }  // namespace
 

@@ -76,5 +76,18 @@ TEST(BadInput, QuietStillNamesTheError) {
     EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
 }
 
+TEST(BadInput, SigmfOptionsNameTheirValues) {
+    const std::pair<std::vector<std::string>, const char*> option_cases[] = {
+        {{"--sigmf", "--sigmf-datatype", "ci16_le"}, "--sigmf-datatype takes cf32_le or cf64_le, not ci16_le"},
+        {{"--sigmf", "--sigmf-scale", "rms"}, "--sigmf-scale takes peak, not rms"},
+        {{"--sigmf-datatype", "cf32_le"}, "--sigmf-datatype and --sigmf-scale shape the SigMF recording: add --sigmf"},
+    };
+    for (const auto& [args, says] : option_cases) {
+        host_run run = run_korvi_host("sigmf_options", "title\nR1 a 0 1k\n.op\n", args);
+        EXPECT_EQ(run.status, 2) << says << ":\n" << run.output;
+        EXPECT_NE(run.output.find(says), std::string::npos) << run.output;
+    }
+}
+
 }  // namespace
 }  // namespace korvi_host_test

@@ -33,6 +33,18 @@ TEST(RunWarnings, NameTheLineAndTheValueThatMendsIt) {
         {"no_tran", "X1 a 0 psk_iq_source Fb=20k upfactor=8 fc=0\nR1 a 0 1k\n.op\n",
          "no_tran.cir:2: warning: X1: without .tran the I/Q source synthesises one symbol of 0.0001 s; add for "
          "instance .tran 1.25e-05 0.01 for 100 symbols"},
+        {"reversed_bus",
+         "Va a 0 dc 0.5\nVdc 0 bus dc 1\nVc car 0 saw(0 1 1k)\n"
+         "Xsv a 0 a 0 a 0 bus 0 g1 0 g2 0 g3 0 g4 0 g5 0 g6 0 car 0 svpwm pwm_freq=1k dead_time_igbt=1u\n"
+         ".tran 10u 5m\n",
+         "reversed_bus.cir:5: warning: Xsv: the bus sense (vdcp - vdcm) is negative (-1 to -1 V over the first 3 "
+         "PWM periods): the connection is reversed and every duty d becomes 1 - d; swap the two nodes of the "
+         "bus-sense port"},
+        {"carrier_range",
+         "Va a 0 dc 0.5\nVdc bus 0 dc 1\nVc car 0 saw(0 10 1k)\n"
+         "Xsv a 0 a 0 a 0 bus 0 g1 0 g2 0 g3 0 g4 0 g5 0 g6 0 car 0 svpwm pwm_freq=1k dead_time_igbt=1u\n"
+         ".tran 10u 5m\n",
+         "carrier_range.cir:5: warning: Xsv: the carrier (vtrp - vtrm) spans 0 to 10 V over the first 3 PWM periods"},
         {"carrier_at_half_rate", "X1 a 0 psk_iq_source Fb=20k upfactor=8 fc=500k\nR1 a 0 1k\n.tran 1u 100u\n", ""},
     };
     for (const warned& c : cases) {

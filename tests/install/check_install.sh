@@ -34,3 +34,19 @@ libdir=$(pkg-config --variable=libdir korvi_models)
 
 "$prefix/bin/korvi-host" "$source/examples/psk_iq_source.cir" --quiet --plot --out "$work/run"
 ls "$work/run"/*_iq.png >/dev/null || { echo "the installed korvi-host drew no figure" >&2; exit 1; }
+
+# The Python package lies in the prefix's Debian layout and finds the library beside it, with no
+# environment variable to help it.
+python_dir=$(find "$prefix" -type d -path '*/python3/dist-packages' | head -1)
+[ -n "$python_dir" ] && [ -f "$python_dir/korvi_models/__init__.py" ] ||
+  { echo "the Python package is not in lib/python3/dist-packages" >&2; exit 1; }
+[ -f "$prefix/share/gnuradio/grc/blocks/korvi_models_iq_source.block.yml" ] ||
+  { echo "the GRC block definition is not installed" >&2; exit 1; }
+(cd "$work" && env -u KORVI_MODELS_LIBRARY PYTHONPATH="$python_dir" /usr/bin/python3 -c '
+import sys, korvi_models, korvi_models._library as lib
+found = lib.load().path
+assert found.startswith(sys.argv[1]), found
+assert korvi_models.models() == ["cpm_iq_source", "psk_iq_source", "qam_iq_source", "svpwm"]
+assert len(korvi_models.iq_waveform("psk_iq_source", M=4, seed=1, symbols=8)) == 80
+assert korvi_models.parameters("svpwm")[1].unit == "Hz"  # libkorvi_client.so beside the library
+' "$(cd "$prefix" && pwd -P)") || { echo "the installed Python package does not work" >&2; exit 1; }

@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "bit_exact.hpp"
-#include "iq/cpm_assembly.hpp"
-#include "iq/fir_filter.hpp"
-#include "iq/linear_assembly.hpp"
-#include "iq/phase_accumulation.hpp"
-#include "iq/psk_mapping.hpp"
-#include "iq/quadrature_delay.hpp"
-#include "iq/raised_cosine.hpp"
-#include "iq/side_by_side.hpp"
+#include "iq/assembly/cpm_assembly.hpp"
+#include "iq/assembly/linear_assembly.hpp"
+#include "iq/assembly/phase_accumulation.hpp"
+#include "iq/assembly/quadrature_delay.hpp"
+#include "iq/assembly/side_by_side.hpp"
+#include "iq/filters/fir_filter.hpp"
+#include "iq/pulses/raised_cosine.hpp"
+#include "iq/symbols/psk_mapping.hpp"
 #include "iq/truncated_constants.hpp"
-#include "korvi/portable_math.hpp"
+#include "portable_math/portable_math.hpp"
 
 namespace korvi::iq {
 namespace {

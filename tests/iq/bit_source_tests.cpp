@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "iq/bit_file.hpp"
-#include "iq/bit_text.hpp"
-#include "iq/crt_random.hpp"
-#include "iq/random_symbols.hpp"
-#include "iq/symbol_count.hpp"
+#include "iq/bits/bit_file.hpp"
+#include "iq/bits/bit_text.hpp"
+#include "iq/bits/crt_random.hpp"
+#include "iq/bits/random_symbols.hpp"
+#include "iq/bits/symbol_count.hpp"
 
 namespace korvi::iq {
 namespace {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "bit_exact.hpp"
-#include "iq/fft_filter.hpp"
-#include "iq/filter_form.hpp"
-#include "iq/fir_filter.hpp"
-#include "iq/shaped_branch.hpp"
-#include "iq/synthesis_memory.hpp"
-#include "iq/upsampling.hpp"
+#include "iq/assembly/synthesis_memory.hpp"
+#include "iq/filters/fft_filter.hpp"
+#include "iq/filters/filter_form.hpp"
+#include "iq/filters/fir_filter.hpp"
+#include "iq/filters/shaped_branch.hpp"
+#include "iq/filters/upsampling.hpp"
 #include "random_values.hpp"
 
 namespace korvi::iq {

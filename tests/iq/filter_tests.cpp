@@ -5,13 +5,13 @@
 #include <numeric>
 #include <vector>
 
-#include "iq/approx_erf.hpp"
-#include "iq/cosine_pulse.hpp"
-#include "iq/frequency_sampling_transform.hpp"
-#include "iq/gaussian_pulse.hpp"
-#include "iq/raised_cosine.hpp"
-#include "iq/rectangular_pulse.hpp"
-#include "iq/tap_normalization.hpp"
+#include "iq/pulses/approx_erf.hpp"
+#include "iq/pulses/cosine_pulse.hpp"
+#include "iq/pulses/frequency_sampling_transform.hpp"
+#include "iq/pulses/gaussian_pulse.hpp"
+#include "iq/pulses/raised_cosine.hpp"
+#include "iq/pulses/rectangular_pulse.hpp"
+#include "iq/pulses/tap_normalization.hpp"
 #include "models/iq_sources/iq_diagnostic.hpp"
 
 namespace korvi::iq {

@@ -4,11 +4,11 @@
 #include <numeric>
 #include <vector>
 
-#include "iq/cpm_mapping.hpp"
-#include "iq/psk_mapping.hpp"
-#include "iq/qam_mapping.hpp"
-#include "iq/symbol_indices.hpp"
-#include "korvi/portable_math.hpp"
+#include "iq/bits/symbol_indices.hpp"
+#include "iq/symbols/cpm_mapping.hpp"
+#include "iq/symbols/psk_mapping.hpp"
+#include "iq/symbols/qam_mapping.hpp"
+#include "portable_math/portable_math.hpp"
 
 namespace korvi::iq {
 namespace {

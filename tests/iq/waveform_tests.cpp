@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "bit_exact.hpp"
-#include "iq/fir_filter.hpp"
-#include "iq/iq_waveform.hpp"
-#include "iq/phase_accumulation.hpp"
-#include "iq/quadrature_delay.hpp"
-#include "iq/synthesis_memory.hpp"
-#include "iq/upsampling.hpp"
-#include "iq/zero_stuffed_filter.hpp"
+#include "iq/assembly/iq_waveform.hpp"
+#include "iq/assembly/phase_accumulation.hpp"
+#include "iq/assembly/quadrature_delay.hpp"
+#include "iq/assembly/synthesis_memory.hpp"
+#include "iq/filters/fir_filter.hpp"
+#include "iq/filters/upsampling.hpp"
+#include "iq/filters/zero_stuffed_filter.hpp"
 #include "random_values.hpp"
 
 namespace korvi::iq {

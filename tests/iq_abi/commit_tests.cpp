@@ -5,17 +5,17 @@
 
 #include <memory>
 
+#include "iq/assembly/cpm_assembly.hpp"
+#include "iq/assembly/linear_assembly.hpp"
 #include "iq/bit_exact.hpp"
-#include "iq/cosine_pulse.hpp"
-#include "iq/cpm_assembly.hpp"
-#include "iq/cpm_mapping.hpp"
-#include "iq/linear_assembly.hpp"
-#include "iq/psk_mapping.hpp"
-#include "iq/qam_mapping.hpp"
-#include "iq/raised_cosine.hpp"
-#include "iq/random_symbols.hpp"
-#include "iq/symbol_count.hpp"
-#include "iq/tap_normalization.hpp"
+#include "iq/bits/random_symbols.hpp"
+#include "iq/bits/symbol_count.hpp"
+#include "iq/pulses/cosine_pulse.hpp"
+#include "iq/pulses/raised_cosine.hpp"
+#include "iq/pulses/tap_normalization.hpp"
+#include "iq/symbols/cpm_mapping.hpp"
+#include "iq/symbols/psk_mapping.hpp"
+#include "iq/symbols/qam_mapping.hpp"
 #include "support/library_batch.hpp"
 
 namespace korvi_test {

@@ -2,12 +2,12 @@
 // and its samples are the direct form's sums within the FFT form's rounding.
 #include <cmath>
 
-#include "iq/psk_mapping.hpp"
-#include "iq/pulse_shape.hpp"
-#include "iq/quadrature_delay.hpp"
-#include "iq/raised_cosine.hpp"
-#include "iq/upsampling.hpp"
-#include "iq/waveform_timing.hpp"
+#include "iq/assembly/quadrature_delay.hpp"
+#include "iq/assembly/waveform_timing.hpp"
+#include "iq/filters/upsampling.hpp"
+#include "iq/pulses/pulse_shape.hpp"
+#include "iq/pulses/raised_cosine.hpp"
+#include "iq/symbols/psk_mapping.hpp"
 #include "iq_models/model_harness.hpp"
 
 namespace korvi_test {

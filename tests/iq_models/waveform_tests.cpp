@@ -4,14 +4,14 @@
 #include <cmath>
 #include <locale>
 
+#include "iq/assembly/linear_assembly.hpp"
+#include "iq/assembly/synthesis_memory.hpp"
 #include "iq/bit_exact.hpp"
-#include "iq/gaussian_pulse.hpp"
-#include "iq/linear_assembly.hpp"
-#include "iq/psk_mapping.hpp"
-#include "iq/synthesis_memory.hpp"
-#include "iq/tap_normalization.hpp"
+#include "iq/pulses/gaussian_pulse.hpp"
+#include "iq/pulses/tap_normalization.hpp"
+#include "iq/symbols/psk_mapping.hpp"
 #include "iq_models/model_harness.hpp"
-#include "korvi/portable_math.hpp"
+#include "portable_math/portable_math.hpp"
 
 namespace korvi_test {
 namespace {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <vector>
@@ -265,43 +267,101 @@ TEST(SvpwmLaw, NewInstanceDefaultsKeepEvenSwitchesOff) {
     }
 }
 
-// Non-finite values run through unguarded; each gate then follows the IEEE comparison: a NaN or
-// -inf threshold leaves the odd switch on and the even off, +inf the reverse.
-TEST(SvpwmLaw, ZeroBusVoltagePropagatesToTheGates) {
-    const struct {
-        const char* what;
-        double vdc;
-        bool reference;  // the 30 degree reference, or all three phases at 0
-        double q[6];
-        double g[6];
-    } cases[] = {
-        {"vdc = +0", 0.0, true, {nan, nan, nan, nan, inf, inf}, {15, 0, 15, 0, 0, 15}},
-        {"vdc = -0", -0.0, true, {nan, nan, nan, nan, -inf, -inf}, {15, 0, 15, 0, 15, 0}},
-        {"vdc = 0, no reference", 0.0, false, {nan, nan, nan, nan, nan, nan}, {15, 0, 15, 0, 15, 0}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        svpwm_law_inputs in = unit_reference_at_30();
-        in.vdc = c.vdc;
-        if (!c.reference) in.va = in.vb = in.vc = 0.0;
-        const svpwm_law_results r = evaluate_svpwm_law(in);
-        for (int k = 0; k < 6; ++k) {
-            EXPECT_PRED2(same, r.threshold[k], c.q[k]) << "q" << k + 1;
-            EXPECT_EQ(r.gate[k], c.g[k]) << "g" << k + 1;
+// A bus that is not positive (0, a soft start from 0, a reversed sense, NaN) can make no active
+// vector: all six gates are off, there is no modulation and the period is all zero vector.
+TEST(SvpwmLaw, NoPositiveBusTurnsEveryGateOff) {
+    for (const double vdc : {0.0, -0.0, -400.0, -DBL_MIN, -inf, nan}) {
+        for (const double vtr : {0.0, 0.6, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "vdc " << vdc << ", vtr " << vtr);
+            svpwm_law_inputs in = unit_reference_at_30(vtr);
+            in.vdc = vdc;
+            const svpwm_law_results r = evaluate_svpwm_law(in);
+            for (int k = 0; k < 6; ++k) EXPECT_EQ(r.gate[k], 0.0) << "g" << k + 1;
+            EXPECT_EQ(r.mag, 0.0);
+            EXPECT_EQ(r.ta, 0.0);
+            EXPECT_EQ(r.tb, 0.0);
+            EXPECT_EQ(r.t0, r.period);
+            EXPECT_NEAR(r.alpha, r3 / 2, 1e-15);  // the reference is still reported
         }
     }
 }
 
+// Every result is finite and every gate 0 or Von over a sweep of extreme references, buses and
+// carriers, with the carrier exactly at its ends; the gates are off whenever the bus is not positive.
+TEST(SvpwmLaw, ExtremeInputsGiveFiniteResults) {
+    const double references[] = {0.0, 1.0, 1e6, 1e160, 1e300, DBL_MAX, -DBL_MAX, inf, -inf};
+    const double buses[] = {0.0, -0.0, -2.0, 4.9e-324, 1e-300, 2.0, 1e300, DBL_MAX, inf, -inf, nan};
+    const double carriers[] = {0.0, 1.0, -0.0, 0.5, -1e300, 1e300, inf, -inf, nan};
+    const struct {
+        double pwm_freq, dead_time;
+    } parameters[] = {{1000.0, 1e-6}, {1000.0, 0.0}, {1e-300, 1e300}, {DBL_MAX, DBL_MAX}, {6e-309, 1e-6}};
+    int all_off = 0, some_on = 0;
+    for (const auto& p : parameters)
+        for (const double a : references)
+            for (const double vdc : buses)
+                for (const double vtr : carriers) {
+                    // Three phases of one amplitude, one of them reversed, and each alone.
+                    const svpwm_law_inputs cases[] = {{a, -a, 0.5 * a, vdc, vtr, 15.0, p.pwm_freq, p.dead_time},
+                                                      {a, 0.0, 0.0, vdc, vtr, 15.0, p.pwm_freq, p.dead_time},
+                                                      {0.0, a, -a, vdc, vtr, 15.0, p.pwm_freq, p.dead_time}};
+                    for (const svpwm_law_inputs& in : cases) {
+                        const svpwm_law_results r = evaluate_svpwm_law(in);
+                        const double scalars[] = {r.alpha,  r.beta,   r.magnitude, r.theta, r.angle_degrees,
+                                                  r.sector, r.period, r.mag,       r.ta,    r.tb,
+                                                  r.t0};
+                        bool finite = true, levels = true, on = false;
+                        for (const double x : scalars) finite = finite && std::isfinite(x);
+                        for (int k = 0; k < 6; ++k) {
+                            finite = finite && std::isfinite(r.threshold[k]);
+                            levels = levels && (r.gate[k] == 0.0 || r.gate[k] == 15.0);
+                            on = on || r.gate[k] != 0.0;
+                        }
+                        ASSERT_TRUE(finite && levels)
+                            << "va " << in.va << ", vb " << in.vb << ", vc " << in.vc << ", vdc " << vdc << ", vtr "
+                            << vtr << ", f " << p.pwm_freq << ", dt " << p.dead_time;
+                        if (!(vdc > 0.0)) {
+                            ASSERT_FALSE(on) << "vdc " << vdc;
+                        }
+                        ++(on ? some_on : all_off);
+                    }
+                }
+    // The sweep is not vacuous: the positive buses switch gates on.
+    EXPECT_GT(some_on, 0);
+    EXPECT_GT(all_off, 0);
+}
+
+// Past the modulation cap the thresholds lie far outside the carrier's range and the legs follow
+// the reference's direction (the limit of a growing reference), not a NaN.
+TEST(SvpwmLaw, HugeReferenceSaturatesTheModulation) {
+    svpwm_law_inputs in = unit_reference_at_30(0.5);
+    const svpwm_law_results unit = evaluate_svpwm_law(in);
+    for (const double scale : {1e7, 1e200}) {
+        SCOPED_TRACE(scale);
+        svpwm_law_inputs big = in;
+        big.va *= scale;
+        big.vb *= scale;
+        big.vc *= scale;
+        const svpwm_law_results r = evaluate_svpwm_law(big);
+        EXPECT_EQ(r.sector, unit.sector);
+        EXPECT_EQ(r.mag, korvi::svpwm_law::largest_modulation * r.period);
+        // At 30 degrees phase a leads, phase c lags: the upper a switch on, the upper c switch off.
+        EXPECT_EQ(r.gate[0], 15.0);
+        EXPECT_EQ(r.gate[4], 0.0);
+        EXPECT_EQ(r.gate[5], 15.0);
+    }
+}
+
 // A non-finite reference reaches both components (beta through its 0 * va term); a NaN
-// component then fails every quadrant test and the angle falls back to 0.
+// component then fails every quadrant test and the angle falls back to 0. What is reported is
+// saturated: an infinity as the largest double of its sign, a NaN as 0.
 TEST(SvpwmLaw, NonFiniteReferences) {
     const struct {
         double va, vb, vc;
         double alpha, beta, theta;
     } cases[] = {
-        {inf, 0.0, 0.0, inf, nan, nan},
-        {0.0, inf, inf, -inf, nan, 0.0},
-        {nan, 0.0, 0.0, nan, nan, 0.0},
+        {inf, 0.0, 0.0, DBL_MAX, 0.0, 0.0},
+        {0.0, inf, inf, -DBL_MAX, 0.0, 0.0},
+        {nan, 0.0, 0.0, 0.0, 0.0, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.va << ", " << c.vb << ", " << c.vc);
@@ -313,5 +373,50 @@ TEST(SvpwmLaw, NonFiniteReferences) {
     }
     EXPECT_EQ(korvi::svpwm_reference_angle(0.0, nan), 0.0);
 }
+
+// A block of members side by side through each vector build gives the scalar law's bits, whichever
+// lane a member takes, on ordinary, zero-bus, non-finite and huge inputs.
+class SvpwmLawSideBySide : public testing::TestWithParam<korvi::vector_build> {
+protected:
+    void SetUp() override {
+        if (!korvi::force_vector_build(GetParam())) GTEST_SKIP() << "this CPU does not run the build";
+    }
+    void TearDown() override { korvi::force_vector_build(korvi::detected_vector_build()); }
+};
+
+TEST_P(SvpwmLawSideBySide, GivesTheScalarBitsInEveryLane) {
+    std::vector<svpwm_law_inputs> pool;
+    for (int step = 0; step < 40; ++step) {
+        const double angle = -3.2 + 0.161 * step;
+        pool.push_back({0.9 * std::cos(angle), 0.9 * std::cos(angle - 2.0943951), 0.9 * std::cos(angle + 2.0943951),
+                        1.5 + 0.01 * step, 0.025 * step, 15.0, 1000.0 + 37.0 * step, 1e-6});
+    }
+    for (const double bad : {0.0, -1.0, nan, inf, 1e300}) {
+        pool.push_back({bad, 0.2, -0.3, 2.0, 0.5, 15.0, 1000.0, 1e-6});
+        pool.push_back({0.4, -0.2, -0.2, bad, 0.5, 15.0, 1000.0, 1e-6});
+        pool.push_back({0.4, -0.2, -0.2, 2.0, bad, 15.0, 1000.0, 1e-6});
+    }
+    const auto same_bits = [](const svpwm_law_results& a, const svpwm_law_results& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    for (size_t first = 0; first < pool.size(); ++first) {
+        svpwm_law_inputs in[korvi::svpwm_law_block];
+        korvi::svpwm_period period[korvi::svpwm_law_block];
+        for (int k = 0; k < korvi::svpwm_law_block; ++k) {
+            in[k] = pool[(first + k) % pool.size()];
+            period[k] = korvi::svpwm_period_of(in[k].pwm_freq);
+        }
+        svpwm_law_results side_by_side[korvi::svpwm_law_block];
+        korvi::evaluate_svpwm_law_block(in, period, side_by_side);
+        for (int k = 0; k < korvi::svpwm_law_block; ++k)
+            EXPECT_TRUE(same_bits(side_by_side[k], evaluate_svpwm_law(in[k])))
+                << "member " << first + k << " lane " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(each, SvpwmLawSideBySide,
+                         testing::Values(korvi::vector_build::sse2, korvi::vector_build::avx,
+                                         korvi::vector_build::avx512),
+                         [](const auto& test) { return std::string(korvi::vector_build_name(test.param)); });
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "iq/raised_cosine.hpp"
+#include "iq/pulses/raised_cosine.hpp"
 #include "iq_models/model_harness.hpp"
 #include "theory/signal_measures.hpp"
 

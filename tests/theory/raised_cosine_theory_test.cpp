@@ -5,7 +5,7 @@
 
 #include <numeric>
 
-#include "iq/raised_cosine.hpp"
+#include "iq/pulses/raised_cosine.hpp"
 #include "iq_models/model_harness.hpp"
 #include "theory/signal_measures.hpp"
 

@@ -8,17 +8,15 @@
 
 #include "korvi/host_interface.hpp"
 #include "korvi/model_types.hpp"
-#include "korvi/no_throw.hpp"
 #include "korvi/parameters/message_path.hpp"
 #include "korvi/parameters/parameter_descriptor.hpp"
+#include "korvi/parameters/record_commits.hpp"
 #include "korvi/parameters/value_text.hpp"
 #include "korvi_models.h"
 
 namespace korvi {
 
 class device_batch_base;
-template <class M>
-class device_batch;
 
 inline constexpr int32_t status_accepted = KORVI_STATUS_ACCEPTED;
 inline constexpr int32_t status_ignored = KORVI_STATUS_IGNORED;
@@ -71,98 +69,69 @@ public:
     explicit record_modifier(host_interface& host) : host_(host) {}
 
     int32_t set_real(const char* name, double value) override {
-        return answer_or(status_refused, [&]() -> int32_t {
-            if (name == nullptr) return status_refused;
-            const int stored = descriptor::store_real(working_, name, value);
-            if (stored == 2) range_message(name, value);
-            if (stored != 0) return status_accepted;
-            switch (descriptor::kind_of(name)) {
-                case parameter_kind::scalar: return set_text(name, real_to_text(value).c_str());
-                case parameter_kind::vector: return status_refused;
-                case parameter_kind::none: break;
-            }
-            return derived().unknown_answer(name);
-        });
+        if (name == nullptr) return status_refused;
+        const int stored = descriptor::store_real(working_, name, value);
+        if (stored == 2) range_message(name, value);
+        if (stored != 0) return status_accepted;
+        switch (descriptor::kind_of(name)) {
+            case parameter_kind::scalar: return set_text(name, real_to_text(value).c_str());
+            case parameter_kind::vector: return status_refused;
+            case parameter_kind::none: break;
+        }
+        return derived().unknown_answer(name);
     }
 
     int32_t set_integer(const char* name, int32_t value) override {
-        return answer_or(status_refused, [&]() -> int32_t {
-            if (name == nullptr) return status_refused;
-            const int stored = descriptor::store_real(working_, name, static_cast<double>(value));
-            if (stored == 2) range_message(name, value);
-            if (stored != 0) return status_accepted;
-            // Integers are never turned into text.
-            return derived().unknown_answer(name);
-        });
+        if (name == nullptr) return status_refused;
+        const int stored = descriptor::store_real(working_, name, static_cast<double>(value));
+        if (stored == 2) range_message(name, value);
+        if (stored != 0) return status_accepted;
+        // Integers are never turned into text.
+        return derived().unknown_answer(name);
     }
 
     int32_t set_bool(const char* name, bool value) override {
-        return answer_or(status_refused, [&]() -> int32_t {
-            if (name == nullptr) return status_refused;
-            const int stored = descriptor::store_real(working_, name, value ? 1.0 : 0.0);
-            if (stored == 2) range_message(name, value);
-            if (stored != 0) return status_accepted;
-            return derived().unknown_bool_answer(name);
-        });
+        if (name == nullptr) return status_refused;
+        const int stored = descriptor::store_real(working_, name, value ? 1.0 : 0.0);
+        if (stored == 2) range_message(name, value);
+        if (stored != 0) return status_accepted;
+        return derived().unknown_bool_answer(name);
     }
 
     int32_t set_text(const char* name, const char* value) override {
-        return answer_or(status_refused, [&]() -> int32_t {
-            if (name == nullptr || value == nullptr) return status_refused;
-            if (descriptor::store_text(working_, name, value)) return status_accepted;
-            switch (descriptor::kind_of(name)) {
-                case parameter_kind::scalar:
-                    emit_message(host_.messages(), severity_error, "$1=$2 not valid",
-                                 {std::string_view(name), std::string_view(value)});
-                    return status_not_valid;
-                case parameter_kind::vector: return status_refused;
-                case parameter_kind::none: break;
-            }
-            return derived().unknown_answer(name);
-        });
+        if (name == nullptr || value == nullptr) return status_refused;
+        if (descriptor::store_text(working_, name, value)) return status_accepted;
+        switch (descriptor::kind_of(name)) {
+            case parameter_kind::scalar:
+                emit_message(host_.messages(), severity_error, "$1=$2 not valid",
+                             {std::string_view(name), std::string_view(value)});
+                return status_not_valid;
+            case parameter_kind::vector: return status_refused;
+            case parameter_kind::none: break;
+        }
+        return derived().unknown_answer(name);
     }
 
     int32_t set_inherited(void*, const char* type_name) override {
-        return answer_or(status_refused, [&]() -> int32_t {
-            emit_message(host_.messages(), severity_error, "inherited parameter type $1 not recognized",
-                         {std::string_view(type_name ? type_name : "")});
-            return status_refused;
-        });
+        emit_message(host_.messages(), severity_error, "inherited parameter type $1 not recognized",
+                     {std::string_view(type_name ? type_name : "")});
+        return status_refused;
     }
 
-    // An index at or past the end appends exactly one element.
     int32_t set_vector_element(const char* name, double value, uint32_t index) override {
-        return answer_or(status_refused, [&]() -> int32_t {
-            if (name == nullptr) return status_refused;
-            std::vector<double>* vector = descriptor::find_real_vector(working_, name);
-            if (vector == nullptr) return derived().unknown_answer(name);
-            if (index < vector->size())
-                (*vector)[index] = value;
-            else
-                vector->push_back(value);
-            return status_accepted;
-        });
+        if (name == nullptr) return status_refused;
+        return set_element(name, descriptor::find_real_vector(working_, name), value, index);
     }
 
     int32_t set_text_vector_element(const char* name, const char* value, uint32_t index) override {
-        return answer_or(status_refused, [&]() -> int32_t {
-            if (name == nullptr || value == nullptr) return status_refused;
-            std::vector<std::string>* vector = descriptor::find_text_vector(working_, name);
-            if (vector == nullptr) return derived().unknown_answer(name);
-            if (index < vector->size())
-                (*vector)[index] = value;
-            else
-                vector->emplace_back(value);
-            return status_accepted;
-        });
+        if (name == nullptr || value == nullptr) return status_refused;
+        return set_element(name, descriptor::find_text_vector(working_, name), value, index);
     }
 
     void set_name(const char* name) override {
         if (name == nullptr) return;
-        or_nothing([&] {
-            name_ = name;
-            host_.messages().context_text = name_;
-        });
+        name_ = name;
+        host_.messages().context_text = name_;
     }
 
     const R& working() const { return working_; }
@@ -170,6 +139,17 @@ public:
     const std::string& name() const { return name_; }
 
 protected:
+    // An index at or past the end appends exactly one element.
+    template <class E, class V>
+    int32_t set_element(const char* name, std::vector<E>* vector, const V& value, uint32_t index) {
+        if (vector == nullptr) return derived().unknown_answer(name);
+        if (index < vector->size())
+            (*vector)[index] = value;
+        else
+            vector->emplace_back(value);
+        return status_accepted;
+    }
+
     template <class V>
     void range_message(const char* name, V value) {
         const std::string range = descriptor::range_text(name);
@@ -190,7 +170,7 @@ class model_parameter_modifier final : public record_modifier<model_parameters<M
     using instance_descriptor = parameter_descriptor<instance_parameters<M>>;
 
 public:
-    model_parameter_modifier(host_interface& host, device_batch<M>& batch) : base(host), batch_(batch) {}
+    model_parameter_modifier(host_interface& host, record_commits<M>& commits) : base(host), commits_(commits) {}
 
     // A new card starts from the default record.
     void begin_new() {
@@ -210,18 +190,16 @@ public:
     uint32_t target_model() const { return target_model_; }
 
     int32_t resize_vector(const char* name, uint32_t) override {
-        return answer_or(status_refused, [&]() -> int32_t {
-            if (name == nullptr) return status_refused;
-            if (is_instance_parameter(name)) return status_ignored;
-            emit_message(this->host_.messages(), severity_warning, "$1 is not a vector.", {std::string_view(name)});
-            return status_refused;
-        });
+        if (name == nullptr) return status_refused;
+        if (is_instance_parameter(name)) return status_ignored;
+        emit_message(this->host_.messages(), severity_warning, "$1 is not a vector.", {std::string_view(name)});
+        return status_refused;
     }
 
-    uint32_t commit_model() override { return batch_.store_model(*this); }
+    uint32_t commit_model() override { return commits_.commit_card(*this); }
     uint32_t is_instance_modifier() const override { return 0; }
     bool is_modifying_existing() const override { return state_ == card_state::existing_card; }
-    device_batch_base* batch() const override { return &batch_; }
+    device_batch_base* batch() const override { return &commits_.owner(); }
 
     // The answers record_modifier asks for a name the card's record lacks.
     int32_t unknown_answer(const char* name) const {
@@ -239,7 +217,7 @@ private:
         return instance_descriptor::kind_of(name) != parameter_kind::none;
     }
 
-    device_batch<M>& batch_;
+    record_commits<M>& commits_;
     card_state state_ = card_state::new_card;
     uint32_t target_model_ = 0;
 };
@@ -251,7 +229,7 @@ class instance_parameter_modifier final
     using descriptor = parameter_descriptor<instance_parameters<M>>;
 
 public:
-    instance_parameter_modifier(host_interface& host, device_batch<M>& batch) : base(host), batch_(batch) {}
+    instance_parameter_modifier(host_interface& host, record_commits<M>& commits) : base(host), commits_(commits) {}
 
     // A new instance `id` of model entry `model` starts from the default record.
     void begin_new(uint32_t model, uint32_t id) {
@@ -286,20 +264,17 @@ public:
     uint32_t id() const { return id_; }
 
     int32_t resize_vector(const char* name, uint32_t length) override {
-        return answer_or(status_refused, [&]() -> int32_t {
-            if (name == nullptr) return status_refused;
-            if (std::vector<double>* vector = descriptor::find_real_vector(this->working_, name)) {
-                vector->resize(length, 0.0);
-                return status_accepted;
-            }
-            const std::string description = not_a_vector_description(name);
-            emit_message(this->host_.messages(), severity_warning, "$1 is not a vector.",
-                         {std::string_view(description)});
-            return status_refused;
-        });
+        if (name == nullptr) return status_refused;
+        if (std::vector<double>* vector = descriptor::find_real_vector(this->working_, name)) {
+            vector->resize(length, 0.0);
+            return status_accepted;
+        }
+        const std::string description = not_a_vector_description(name);
+        emit_message(this->host_.messages(), severity_warning, "$1 is not a vector.", {std::string_view(description)});
+        return status_refused;
     }
 
-    uint32_t commit_instance() override { return batch_.store_instance(*this); }
+    uint32_t commit_instance() override { return commits_.commit_instance(*this); }
     uint32_t is_instance_modifier() const override { return 1; }
     bool is_modifying_existing() const override { return state_ == instance_state::existing_instance; }
 
@@ -312,7 +287,7 @@ public:
         return name != nullptr && descriptor::kind_of(name) != parameter_kind::none ? 1 : 0;
     }
 
-    device_batch_base* batch() const override { return &batch_; }
+    device_batch_base* batch() const override { return &commits_.owner(); }
 
     // The answers record_modifier asks for a name the instance's record lacks.
     static int32_t unknown_answer(const char*) { return status_refused; }
@@ -324,7 +299,7 @@ private:
         return positional ? std::string("positional parameter") : "parameter " + std::string(name);
     }
 
-    device_batch<M>& batch_;
+    record_commits<M>& commits_;
     instance_state state_ = instance_state::committed;
     uint32_t target_model_ = 0;
     uint32_t id_ = 0;

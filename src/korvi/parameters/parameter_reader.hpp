@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "korvi/no_throw.hpp"
 #include "korvi/parameters/parameter_descriptor.hpp"
 
 namespace korvi {
@@ -56,14 +55,12 @@ public:
     bool get_text(const char* name, const char** out) const override {
         const R* found = record();
         if (found == nullptr || name == nullptr || out == nullptr) return false;
-        return answer_or(false, [&] {
-            std::string text = descriptor::read_text(*found, name);
-            if (text.empty()) return false;
-            std::string& buffer = text_buffer();
-            buffer = std::move(text);
-            *out = buffer.c_str();
-            return true;
-        });
+        std::string text = descriptor::read_text(*found, name);
+        if (text.empty()) return false;
+        std::string& buffer = text_buffer();
+        buffer = std::move(text);
+        *out = buffer.c_str();
+        return true;
     }
 
     bool get_vector_element(const char* name, double* out, uint32_t index) const override {

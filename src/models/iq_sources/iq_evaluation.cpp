@@ -3,12 +3,8 @@
 namespace korvi {
 
 const evaluation_table& iq_evaluation() {
-    static constexpr evaluation_table table{
-        {&no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation,
-         &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation, &no_evaluation,
-         &no_evaluation, &no_evaluation},
-        {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
-    };
+    // Their electrical behaviour is the host source's: they offer no kind.
+    static constexpr evaluation_table table = evaluation_table::none_offered();
     return table;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "korvi/device_batch_base.hpp"
 #include "korvi/evaluation.hpp"
 #include "korvi/host_interface.hpp"
 #include "korvi/model_types.hpp"

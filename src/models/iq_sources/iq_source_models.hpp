@@ -18,16 +18,19 @@ struct iq_source_traits {
 
 struct psk_iq_source : iq_source_traits<psk_iq_source> {
     static constexpr const char* name = "psk_iq_source";
+    static device_batch_base* new_batch();
     static uint32_t setup_instance(host_interface& host, instance_parameters<psk_iq_source>& parameters);
 };
 
 struct qam_iq_source : iq_source_traits<qam_iq_source> {
     static constexpr const char* name = "qam_iq_source";
+    static device_batch_base* new_batch();
     static uint32_t setup_instance(host_interface& host, instance_parameters<qam_iq_source>& parameters);
 };
 
 struct cpm_iq_source : iq_source_traits<cpm_iq_source> {
     static constexpr const char* name = "cpm_iq_source";
+    static device_batch_base* new_batch();
     static uint32_t setup_instance(host_interface& host, instance_parameters<cpm_iq_source>& parameters);
 };
 

@@ -4,16 +4,16 @@
 #include <iostream>
 #include <string_view>
 
-#include "iq/bit_file.hpp"
-#include "iq/bit_source_diagnostics.hpp"
-#include "iq/bit_text.hpp"
-#include "iq/random_symbols.hpp"
-#include "iq/symbol_count.hpp"
-#include "iq/symbol_indices.hpp"
-#include "iq/synthesis_memory.hpp"
-#include "iq/waveform_hand_off.hpp"
+#include "iq/assembly/synthesis_memory.hpp"
+#include "iq/bits/bit_file.hpp"
+#include "iq/bits/bit_source_diagnostics.hpp"
+#include "iq/bits/bit_text.hpp"
+#include "iq/bits/random_symbols.hpp"
+#include "iq/bits/symbol_count.hpp"
+#include "iq/bits/symbol_indices.hpp"
 #include "korvi/parameters/message_path.hpp"
 #include "models/iq_sources/iq_diagnostic.hpp"
+#include "models/iq_sources/waveform_hand_off.hpp"
 
 namespace korvi {
 
@@ -129,8 +129,16 @@ uint32_t hand_off(host_interface& host, const iq_pass_through_parameters& p, con
     callbacks.commit = host.callback<korvi_cb_commit_instance>(KORVI_CB_COMMIT_INSTANCE);
     callbacks.register_category = the_error_manager().host_register_category();
     callbacks.message_sink = the_error_manager().host_message_sink();
-    const iq::source_pass_through pass_through{
-        p.fc, p.td, p.V0, p.V, p.ALPHA, p.THETA, p.noisefile, p.noisevec, p.fundname.c_str(), p.tone};
+    const iq::source_pass_through pass_through{.fc = p.fc,
+                                               .td = p.td,
+                                               .V0 = p.V0,
+                                               .V = p.V,
+                                               .ALPHA = p.ALPHA,
+                                               .THETA = p.THETA,
+                                               .noisefile = p.noisefile,
+                                               .noisevec = p.noisevec,
+                                               .fundname = p.fundname.c_str(),
+                                               .tone = p.tone};
     iq::hand_off_waveform(callbacks, pass_through, waveform);
     return 1;
 }

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "iq/assembly/iq_waveform.hpp"
+#include "iq/assembly/waveform_timing.hpp"
 #include "iq/diagnostic.hpp"
-#include "iq/iq_waveform.hpp"
-#include "iq/waveform_timing.hpp"
 #include "korvi/host_interface.hpp"
 #include "korvi/parameters/model_parameter_tables.hpp"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "iq/symbol_count.hpp"
+#include "iq/bits/symbol_count.hpp"
 
 namespace korvi {
 

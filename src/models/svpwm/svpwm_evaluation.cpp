@@ -1,5 +1,8 @@
 // The evaluation routines of svpwm: every member of every run, in traversal order, through the
 // control law. Nothing here allocates, locks or searches, except the output request look-up.
+#include <algorithm>
+#include <type_traits>
+
 #include "korvi/device_batch.hpp"
 #include "models/svpwm/control_law.hpp"
 #include "models/svpwm/svpwm_model.hpp"
@@ -20,34 +23,40 @@ using enum svpwm::node;
 // Node voltages of one member at one point, read through a per-node accessor.
 template <class Voltage>
 svpwm_law_inputs law_inputs(const instance_parameters<svpwm>& parameters, Voltage v, bool with_carrier) {
-    return svpwm_law_inputs{v(vap) - v(vam),
-                            v(vbp) - v(vbm),
-                            v(vcp) - v(vcm),
-                            v(vdcp) - v(vdcm),
-                            with_carrier ? v(vtrp) - v(vtrm) : 0.0,
-                            parameters.vout_mag,
-                            parameters.pwm_freq,
-                            parameters.dead_time_igbt};
+    return svpwm_law_inputs{.va = v(vap) - v(vam),
+                            .vb = v(vbp) - v(vbm),
+                            .vc = v(vcp) - v(vcm),
+                            .vdc = v(vdcp) - v(vdcm),
+                            .vtr = with_carrier ? v(vtrp) - v(vtrm) : 0.0,
+                            .vout_mag = parameters.vout_mag,
+                            .pwm_freq = parameters.pwm_freq,
+                            .dead_time_igbt = parameters.dead_time_igbt};
 }
 
-// f_k = g_k * lambda + (v(t<k>n) - v(t<k>)), its lambda-derivative g_k, and the twelve node
-// derivatives of each row: the gates are piecewise constant, so lambda * 0 except -1 and +1 for the
-// row's own gate pair. Write(slot, entry, value) stores one result.
-template <class Voltage, class Write>
-void write_full_member(const instance_parameters<svpwm>& parameters, const svpwm_period& period, double lambda,
-                       Voltage v, Write write) {
-    const svpwm_law_results law = evaluate_svpwm_law(law_inputs(parameters, v, true), period);
-    const double flat = lambda * 0.0;
+// For the members c < count of a block: f_k = g_k * lambda + (v(t<k>n) - v(t<k>)), its
+// lambda-derivative g_k, and the twelve node derivatives of each row: the gates are piecewise
+// constant, so lambda * 0 except -1 and +1 for the row's own gate pair. lambda(c) and v(c, node) read
+// member c's inputs, write(slot, entry, c, value) stores one of its results; entry by entry, so that
+// a host's array per entry sees its members' values side by side.
+// count is an int, or a std::integral_constant for the full blocks, whose loops the compiler unrolls.
+template <class Count, class Lambda, class Voltage, class Write>
+void write_full_block(const svpwm_law_results* law, Count count, Lambda lambda, Voltage v, Write write) {
+    double flat[svpwm_law_block];
+    for (int c = 0; c < count; ++c) flat[c] = lambda(c) * 0.0;
+    const auto entry_of_row = [&](uint32_t entry, auto value) {
+        for (int c = 0; c < count; ++c) write(2, entry, c, value(c));
+    };
+    const auto flat_of = [&](int c) { return flat[c]; };
     for (uint32_t k = 0; k < rows; ++k) {
         const uint32_t plus = svpwm::gate_terminal(k);
-        write(0, k, law.gate[k] * lambda + (v(plus + 1) - v(plus)));
-        write(1, k, law.gate[k]);
+        for (int c = 0; c < count; ++c) write(0, k, c, law[c].gate[k] * lambda(c) + (v(c, plus + 1) - v(c, plus)));
+        for (int c = 0; c < count; ++c) write(1, k, c, law[c].gate[k]);
         const uint32_t row = k * svpwm::entries_per_row_of_node_derivatives;
-        for (uint32_t n = 0; n < 8; ++n) write(2, row + n, flat);
-        write(2, row + 8, -1.0);
-        write(2, row + 9, 1.0);
-        write(2, row + 10, flat);
-        write(2, row + 11, flat);
+        for (uint32_t n = 0; n < svpwm::num_sensed_nodes; ++n) entry_of_row(row + n, flat_of);
+        entry_of_row(row + 8, [](int) { return -1.0; });
+        entry_of_row(row + 9, [](int) { return 1.0; });
+        entry_of_row(row + 10, flat_of);
+        entry_of_row(row + 11, flat_of);
     }
 }
 
@@ -62,56 +71,132 @@ void for_each_run(const batch_type& batch, F&& visit) {
     }
 }
 
+// One member at one point: its nodes, its lambda and where its results go.
+struct member_lane {
+    const uint32_t* nodes;
+    double lambda;
+    double* outputs[3];
+};
+
+// The single-point members gathered svpwm_law_block at a time for the law, across runs, and written
+// by write_full_block. A block is evaluated when full and at the end, its empty lanes repeating its
+// first member, so a member's results are the same bits wherever it stands and however many members
+// there are. Write(lane, slot, entry, value) stores one result.
+template <class Record, class Write>
+class single_point_blocks {
+public:
+    single_point_blocks(const Record& record, Write write) : record_(record), write_(write) {}
+
+    void add(const svpwm_law_inputs& in, const svpwm_period& period, const member_lane& lane) {
+        inputs_[filled_] = in;
+        periods_[filled_] = period;
+        lanes_[filled_] = lane;
+        if (++filled_ == svpwm_law_block) flush();
+    }
+
+    void flush() {
+        if (filled_ == 0) return;
+        for (int k = filled_; k < svpwm_law_block; ++k) {
+            inputs_[k] = inputs_[0];
+            periods_[k] = periods_[0];
+        }
+        svpwm_law_results law[svpwm_law_block];
+        evaluate_svpwm_law_block<svpwm_law::results_read::gates>(inputs_, periods_, law);
+        // Member by member: each member's stamps are contiguous in the host's arrays.
+        for (int c = 0; c < filled_; ++c) {
+            const member_lane& lane = lanes_[c];
+            write_full_block(
+                law + c, std::integral_constant<int, 1>{}, [&](int) { return lane.lambda; },
+                [&](int, uint32_t n) { return record_.solution[lane.nodes[n]]; },
+                [&](int slot, uint32_t entry, int, double value) { write_(lane, slot, entry, value); });
+        }
+        filled_ = 0;
+    }
+
+private:
+    const Record& record_;
+    Write write_;
+    int filled_ = 0;
+    svpwm_law_inputs inputs_[svpwm_law_block];
+    svpwm_period periods_[svpwm_law_block];
+    member_lane lanes_[svpwm_law_block];
+};
+
+// The members of every run through the blocks; with_derivatives also aims the two derivative stamps.
+template <bool with_derivatives, class Record, class Write>
+void walk_single_point(const batch_type& batch, Record& record, const uint32_t* indices, Write write) {
+    single_point_blocks<Record, Write> blocks(record, write);
+    for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
+        const svpwm_period period = svpwm_period_of(run.parameters.pwm_freq);
+        for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
+            const uint32_t* nodes = indices + svpwm::first_node_index;
+            const auto v = [&](uint32_t n) { return record.solution[nodes[n]]; };
+            member_lane lane{nodes, record.sources[indices[svpwm::lambda_index]], {record.values + rows * m}};
+            if constexpr (with_derivatives) {
+                lane.outputs[1] = record.unknown_derivatives + rows * m;
+                lane.outputs[2] = record.node_derivatives + node_derivative_entries * m;
+            }
+            blocks.add(law_inputs(run.parameters, v, true), period, lane);
+        }
+        record.values += rows * run.count;
+        if constexpr (with_derivatives) {
+            record.unknown_derivatives += rows * run.count;
+            record.node_derivatives += node_derivative_entries * run.count;
+        }
+    });
+    blocks.flush();
+}
+
 template <class Record>
 void single_point_full(const batch_type& batch, Record& record, const uint32_t* indices) {
-    for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
-        const svpwm_period period = svpwm_period_of(run.parameters.pwm_freq);
-        for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
-            const uint32_t* nodes = indices + svpwm::first_node_index;
-            const auto v = [&](uint32_t n) { return record.solution[nodes[n]]; };
-            double* outputs[3] = {record.values + rows * m, record.unknown_derivatives + rows * m,
-                                  record.node_derivatives + node_derivative_entries * m};
-            write_full_member(run.parameters, period, record.sources[indices[svpwm::lambda_index]], v,
-                              [&](int slot, uint32_t entry, double value) { outputs[slot][entry] = value; });
-        }
-        record.values += rows * run.count;
-        record.unknown_derivatives += rows * run.count;
-        record.node_derivatives += node_derivative_entries * run.count;
-    });
+    walk_single_point<true>(
+        batch, record, indices,
+        [](const member_lane& lane, int slot, uint32_t entry, double value) { lane.outputs[slot][entry] = value; });
 }
 
+// The right-hand side alone: the derivative stamps are neither computed nor written.
 template <class Record>
 void single_point_rhs(const batch_type& batch, Record& record, const uint32_t* indices) {
-    for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
-        const svpwm_period period = svpwm_period_of(run.parameters.pwm_freq);
-        for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
-            const uint32_t* nodes = indices + svpwm::first_node_index;
-            const auto v = [&](uint32_t n) { return record.solution[nodes[n]]; };
-            const double lambda = record.sources[indices[svpwm::lambda_index]];
-            const svpwm_law_results law = evaluate_svpwm_law(law_inputs(run.parameters, v, true), period);
-            double* values = record.values + rows * m;
-            for (uint32_t k = 0; k < rows; ++k) {
-                const uint32_t plus = svpwm::gate_terminal(k);
-                values[k] = law.gate[k] * lambda + (v(plus + 1) - v(plus));
-            }
-        }
-        record.values += rows * run.count;
-    });
+    walk_single_point<false>(batch, record, indices,
+                             [](const member_lane& lane, int slot, uint32_t entry, double value) {
+                                 if (slot == 0) lane.outputs[0][entry] = value;
+                             });
 }
 
+// Each member's points svpwm_law_block at a time, the last block padded with its first point.
 void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices) {
     const uint32_t points = record.point_count;
     for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
-        const svpwm_period period = svpwm_period_of(run.parameters.pwm_freq);
+        svpwm_period periods[svpwm_law_block];
+        for (svpwm_period& period : periods) period = svpwm_period_of(run.parameters.pwm_freq);
         for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
             const uint32_t* nodes = indices + svpwm::first_node_index;
             double* const* outputs[3] = {record.values + rows * m, record.unknown_derivatives + rows * m,
                                          record.node_derivatives + node_derivative_entries * m};
             const double* lambda = record.sources[indices[svpwm::lambda_index]];
-            for (uint32_t p = 0; p < points; ++p) {
-                const auto v = [&](uint32_t n) { return record.solution[nodes[n]][p]; };
-                write_full_member(run.parameters, period, lambda[p], v,
-                                  [&](int slot, uint32_t entry, double value) { outputs[slot][entry][p] = value; });
+            for (uint32_t first = 0; first < points; first += svpwm_law_block) {
+                const int count = static_cast<int>(std::min<uint32_t>(svpwm_law_block, points - first));
+                const auto v = [&](int c, uint32_t n) { return record.solution[nodes[n]][first + c]; };
+                svpwm_law_inputs in[svpwm_law_block];
+                for (int c = 0; c < svpwm_law_block; ++c) {
+                    const int point = c < count ? c : 0;
+                    in[c] = law_inputs(
+                        run.parameters, [&](uint32_t n) { return v(point, n); }, true);
+                }
+                svpwm_law_results law[svpwm_law_block];
+                evaluate_svpwm_law_block<svpwm_law::results_read::gates>(in, periods, law);
+                const auto write = [&](auto block_count) {
+                    write_full_block(
+                        law, block_count, [&](int c) { return lambda[first + c]; }, v,
+                        [&](int slot, uint32_t entry, int c, double value) {
+                            outputs[slot][entry][first + c] = value;
+                        });
+                };
+                if (count == svpwm_law_block) {
+                    write(std::integral_constant<int, svpwm_law_block>{});
+                } else {
+                    write(count);
+                }
             }
         }
         record.values += rows * run.count;
@@ -133,25 +218,25 @@ void outputs(const batch_type& batch, Record& record, const uint32_t* indices) {
             const auto v = [&](uint32_t n) { return record.solution[nodes[n]]; };
             const svpwm_law_results law = evaluate_svpwm_law(law_inputs(run.parameters, v, false));
             double* out = record.outputs;
-            const double values[svpwm::num_outputs] = {0.0,
-                                                       record.sources[member[svpwm::time_index]],
-                                                       0.0,
-                                                       law.threshold[0],
-                                                       law.threshold[2],
-                                                       law.threshold[4],
-                                                       law.alpha,
-                                                       law.beta,
-                                                       law.sector,
-                                                       law.ta,
-                                                       law.tb,
-                                                       law.t0,
-                                                       law.mag,
-                                                       law.angle_degrees,
-                                                       law.period,
-                                                       law.threshold[1],
-                                                       law.threshold[3],
-                                                       law.threshold[5]};
-            for (uint32_t i = 0; i < svpwm::num_outputs; ++i) out[i] = values[i];
+            using enum svpwm::output;
+            out[T1_OUT] = 0.0;
+            out[time_out] = record.sources[member[svpwm::time_index]];
+            out[delay_out] = 0.0;
+            out[t1_internq] = law.threshold[0];
+            out[t2_internq] = law.threshold[1];
+            out[t3_internq] = law.threshold[2];
+            out[t4_internq] = law.threshold[3];
+            out[t5_internq] = law.threshold[4];
+            out[t6_internq] = law.threshold[5];
+            out[alpha_out] = law.alpha;
+            out[beta_out] = law.beta;
+            out[sector_out] = law.sector;
+            out[t_a_out] = law.ta;
+            out[t_b_out] = law.tb;
+            out[t_0_out] = law.t0;
+            out[mag_out] = law.mag;
+            out[angle_out] = law.angle_degrees;
+            out[tz_out] = law.period;
             record.outputs += svpwm::num_outputs;
         }
         indices += stride * run.count;
@@ -173,28 +258,34 @@ void pseudo_transient(void* batch, void* frame, const uint32_t* indices) {
 // svpwm contributes nothing to the jn kinds: nothing is read or written.
 void jn_contributes_nothing(void*, void*, const uint32_t*) {}
 
-constexpr evaluation_table table{
-    {
-        &routine<op_no_diff_t_evaluation, single_point_frame, &single_point_full<op_no_diff_t_evaluation>>,
-        &routine<no_diff_t_rhs_evaluation, single_point_frame, &single_point_rhs<no_diff_t_rhs_evaluation>>,
-        &routine<no_diff_t_evaluation, single_point_frame, &single_point_full<no_diff_t_evaluation>>,
-        &routine<single_time_domain_rhs_evaluation, single_point_frame,
-                 &single_point_rhs<single_time_domain_rhs_evaluation>>,
-        &routine<single_time_domain_evaluation, single_point_frame, &single_point_full<single_time_domain_evaluation>>,
-        &pseudo_transient,
-        &routine<multiple_time_domain_evaluation, multi_point_frame, &multi_point_full>,
-        &no_evaluation,
-        &no_evaluation,
-        &jn_contributes_nothing,
-        &jn_contributes_nothing,
-        &no_evaluation,
-        &no_evaluation,
-        &routine<no_diff_t_output_evaluation, single_point_frame, &outputs<no_diff_t_output_evaluation>>,
-        &routine<time_domain_output_evaluation, single_point_frame, &outputs<time_domain_output_evaluation>>,
-        &no_evaluation,
-    },
-    {137, 137, 137, 137, 137, -1, 137, -1, -1, 137, 137, -1, -1, 137, 418, -1},
-};
+// Every kind svpwm offers ranks alike, except the time-domain outputs: they rank behind the
+// operating-point outputs, so a host offered both takes kind 13.
+constexpr int32_t svpwm_rank = 137;
+constexpr int32_t time_domain_output_rank = 418;
+
+template <class Record>
+constexpr evaluation_routine full_routine = &routine<Record, single_point_frame, &single_point_full<Record>>;
+template <class Record>
+constexpr evaluation_routine rhs_routine = &routine<Record, single_point_frame, &single_point_rhs<Record>>;
+template <class Record>
+constexpr evaluation_routine output_routine = &routine<Record, single_point_frame, &outputs<Record>>;
+
+constexpr evaluation_table table = [] {
+    evaluation_table t = evaluation_table::none_offered();
+    t.offer(KORVI_EVAL_OP_NO_DIFF_T, full_routine<op_no_diff_t_evaluation>, svpwm_rank);
+    t.offer(KORVI_EVAL_NO_DIFF_T_RHS, rhs_routine<no_diff_t_rhs_evaluation>, svpwm_rank);
+    t.offer(KORVI_EVAL_NO_DIFF_T, full_routine<no_diff_t_evaluation>, svpwm_rank);
+    t.offer(KORVI_EVAL_SINGLE_TIME_DOMAIN_RHS, rhs_routine<single_time_domain_rhs_evaluation>, svpwm_rank);
+    t.offer(KORVI_EVAL_SINGLE_TIME_DOMAIN, full_routine<single_time_domain_evaluation>, svpwm_rank);
+    t.serve_unranked(KORVI_EVAL_PSEUDO_TRANSIENT, &pseudo_transient);
+    t.offer(KORVI_EVAL_MULTIPLE_TIME_DOMAIN,
+            &routine<multiple_time_domain_evaluation, multi_point_frame, &multi_point_full>, svpwm_rank);
+    t.offer(KORVI_EVAL_SINGLE_JN, &jn_contributes_nothing, svpwm_rank);
+    t.offer(KORVI_EVAL_MULTIPLE_JN, &jn_contributes_nothing, svpwm_rank);
+    t.offer(KORVI_EVAL_NO_DIFF_T_OUTPUT, output_routine<no_diff_t_output_evaluation>, svpwm_rank);
+    t.offer(KORVI_EVAL_TIME_DOMAIN_OUTPUT, output_routine<time_domain_output_evaluation>, time_domain_output_rank);
+    return t;
+}();
 
 }  // namespace
 

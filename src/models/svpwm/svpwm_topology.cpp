@@ -1,4 +1,5 @@
 // The electrical footprint of svpwm: terminals, gate-source currents, sources, outputs, stamps.
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <string_view>
@@ -24,11 +25,31 @@ constexpr const char* equation_names[] = {"f1", "f2", "f3", "f4", "f5", "f6"};
 constexpr const char* second_equation_names[] = {"undefined", "undefined", "undefined",
                                                  "undefined", "undefined", "undefined"};
 constexpr const char* tolerance_names[] = {"vntol", "vntol", "vntol", "vntol", "vntol", "vntol"};
-constexpr const char* output_names[] = {"T1_OUT",     "time_out",   "delay_out", "t1_internq", "t3_internq",
-                                        "t5_internq", "alpha_out",  "beta_out",  "sector_out", "t_a_out",
-                                        "t_b_out",    "t_0_out",    "mag_out",   "angle_out",  "tz_out",
-                                        "t2_internq", "t4_internq", "t6_internq"};
-static_assert(std::size(output_names) == svpwm::num_outputs);
+constexpr auto output_names = [] {
+    using enum svpwm::output;
+    std::array<const char*, svpwm::output_count> names{};
+    names[T1_OUT] = "T1_OUT";
+    names[time_out] = "time_out";
+    names[delay_out] = "delay_out";
+    names[t1_internq] = "t1_internq";
+    names[t3_internq] = "t3_internq";
+    names[t5_internq] = "t5_internq";
+    names[alpha_out] = "alpha_out";
+    names[beta_out] = "beta_out";
+    names[sector_out] = "sector_out";
+    names[t_a_out] = "t_a_out";
+    names[t_b_out] = "t_b_out";
+    names[t_0_out] = "t_0_out";
+    names[mag_out] = "mag_out";
+    names[angle_out] = "angle_out";
+    names[tz_out] = "tz_out";
+    names[t2_internq] = "t2_internq";
+    names[t4_internq] = "t4_internq";
+    names[t6_internq] = "t6_internq";
+    return names;
+}();
+static_assert(std::find(output_names.begin(), output_names.end(), nullptr) == output_names.end(),
+              "every output is named");
 constexpr uint32_t unknown_codes[] = {4, 4, 4, 4, 4, 4};
 constexpr uint32_t second_unknown_codes[] = {1, 1, 1, 1, 1, 1};
 
@@ -90,7 +111,7 @@ constexpr korvi::topology_table table{
     .equation_names = {equation_names, second_equation_names},
     .tolerance_names = tolerance_names,
     .parameter_names = parameter_names.data(),
-    .output_names = output_names,
+    .output_names = output_names.data(),
     .unknown_codes = {unknown_codes, second_unknown_codes},
     .unknown_terminals = unknown_terminals.data(),
     .find_unknown_miss = svpwm::num_unknowns,

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "iq/assembly/waveform_timing.hpp"
+#include "iq/filters/upsampling.hpp"
+
+namespace korvi::iq {
+
+// One branch of a waveform, upsampled and filtered straight into out (replacing what it held), with
+// no upsampled copy: `length` samples made of `lead` zeros, the `samples` upsampled symbols and zeros
+// to the end, all filtered and multiplied by gain. Up to fft_filter_threshold taps per output, zero
+// stuffing goes through the polyphase form and holding through the in-place direct form, both exactly
+// the direct form's result; above it both go through the FFT form, within its rounding.
+void shape_branch(std::vector<double>& out, std::size_t length, std::span<const double> symbols, std::size_t lead,
+                  std::size_t samples, std::span<const double> taps, const waveform_timing& timing,
+                  upsampling_method method, double gain);
+
+}  // namespace korvi::iq
