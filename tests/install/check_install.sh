@@ -42,6 +42,12 @@ python_dir=$(find "$prefix" -type d -path '*/python3/dist-packages' | head -1)
   { echo "the Python package is not in lib/python3/dist-packages" >&2; exit 1; }
 [ -f "$prefix/share/gnuradio/grc/blocks/korvi_models_iq_source.block.yml" ] ||
   { echo "the GRC block definition is not installed" >&2; exit 1; }
+# /usr/bin/python3 carries no sanitizer runtime, so a sanitizer build's library cannot be loaded into
+# it; the Python tests of such builds preload the runtime themselves.
+if [ -n "${KORVI_INSTALL_SKIP_PYTHON:-}" ]; then
+  echo "the installed Python package is not loaded: $KORVI_INSTALL_SKIP_PYTHON"
+  exit 0
+fi
 (cd "$work" && env -u KORVI_MODELS_LIBRARY PYTHONPATH="$python_dir" /usr/bin/python3 -c '
 import sys, korvi_models, korvi_models._library as lib
 found = lib.load().path
