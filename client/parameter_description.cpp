@@ -95,7 +95,7 @@ const parameter_row parameters[] = {
     row("iq", "filtChoice", "", "pulse: 1 raised-cosine spectrum, 2 root-raised-cosine, 3 cosine, 4 Gaussian",
         whole(1.0, 4.0)),
     row("iq", "nTaps", "", "filter length in samples; (nTaps-1)/2 samples of delay for choices 1 and 2",
-        whole(1.0, 2147483647.0)),
+        whole(1.0, 1048576.0)),
     row("cpm_iq_source", "freq_deviation", "Hz", "frequency deviation; sets the modulation index h with M and Fb",
         at_least(0.0)),
     row("iq", "rollOff", "", "roll-off factor of filter choices 1 and 2", between(0.0, 1.0)),
@@ -114,10 +114,11 @@ const parameter_row parameters[] = {
     row("iq", "fundname", "", "text passed to the host source; kept but not played"),
     row("iq", "tone", "", "passed to the host source; kept but not played"),
     row("svpwm", "vout_mag", "V", "gate level of a switch that is on"),
-    row("svpwm", "pwm_freq", "Hz", "PWM frequency; sets the period against which the dead time counts"),
+    row("svpwm", "pwm_freq", "Hz", "PWM frequency; sets the period against which the dead time counts", above(0.0)),
     row("svpwm", "dead_time_igbt", "s",
         "dead band: both switches of a leg off while the carrier is within dead_time_igbt*pwm_freq below a threshold; "
-        "a 0-1 triangle gives each edge half of it, a rising sawtooth the upper turn-on all of it; below 1/pwm_freq"),
+        "a 0-1 triangle gives each edge half of it, a rising sawtooth the upper turn-on all of it; below 1/pwm_freq",
+        at_least(0.0)),
 };
 
 bool applies(std::string_view group, std::string_view model) {

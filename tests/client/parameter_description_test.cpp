@@ -38,7 +38,9 @@ TEST(ParameterDescription, RangesAcceptWhatTheSetUpsAccept) {
         {"cpm_iq_source", "filtChoice", {5}, {6}, "an integer, from 1 to 5"},
         {"cpm_iq_source", "freq_deviation", {0, 1e6}, {-1}, "at least 0"},
         {"qam_iq_source", "BT", {0.3}, {0}, "above 0"},
-        {"svpwm", "pwm_freq", {0, -1, 1e3}, {}, ""},
+        {"svpwm", "pwm_freq", {1e-3, 1e3}, {0, -1}, "above 0"},
+        {"svpwm", "dead_time_igbt", {0, 1e-6}, {-2e-6}, "at least 0"},
+        {"psk_iq_source", "nTaps", {1, 1048576}, {0, 1048577, 2.5}, "an integer, from 1 to 1048576"},
     };
     for (const auto& c : cases) {
         const parameter_description* d = describe_parameter(c.model, c.parameter);
