@@ -2,7 +2,7 @@
 "vsiq_source" that receives a handed-off waveform, the message sink and the transient stop time.
 
 The library keeps its message callbacks (28, 29, 30) process-wide, so one sink serves every batch
-and one lock lets a single batch at a time be set up, as the library requires of its host."""
+and one lock sets up a single batch at a time, so that each message reaches the call that caused it."""
 import contextlib
 import ctypes
 import os
