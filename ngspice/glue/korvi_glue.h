@@ -71,9 +71,9 @@ void korvi_svpwm_static(korvi_svpwm_instance* pwm, korvi_svpwm_point* now, doubl
 /* One transient evaluation at t_now (now->inputs given) after the accepted point `before`. A gate
  * change between the two is bisected through the library's gate function (inputs linear between the
  * points); with tedge > 0 the ramp starts at the first time found with the new levels, with tedge 0
- * the gate steps there. Fills now and the gate voltages at t_now; answers 1 and a breakpoint when a
- * time point is needed: with tedge 0 within ttol before and after the change; with tedge > 0 at the
- * end of a ramp (within ttol) or at the start of a ramp the present point would fall inside; else 0. */
+ * the gate steps there. Fills now->ramps and the gate voltages at t_now; answers 1 and a breakpoint
+ * when a time point is needed within ttol after the change (and, with tedge 0, within ttol before
+ * it) or at the end of a ramp, else 0. */
 int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before, double t_now,
                           korvi_svpwm_point* now, double lambda, double ttol, double tedge, double* gates,
                           double* breakpoint);

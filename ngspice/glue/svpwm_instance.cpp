@@ -245,11 +245,6 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
     std::array<double, gates> earlier{};
     for (uint32_t k = 0; k < gates; ++k) earlier[k] = ramps[k].to;
     const std::array<double, gates> target = pwm.gate_levels(inputs, lambda, true);
-    // With ramps, a quarter of ttol for the bracket of the switching instant and three quarters
-    // for the nearness of a point to a ramp's start or end: the point lies within ttol of the
-    // exact instant (plus tedge). A step redone to a ramp's end brackets the instant anew within a
-    // quarter, so its point counts as the end.
-    const double bracket = tedge > 0.0 ? 0.25 * ttol : 0.5 * ttol, near = ttol - bracket;
     std::optional<double> landing;
     if (target != earlier && t_now > t_before) {
         auto same_as_before = [&](double t) {
@@ -258,36 +253,31 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
             for (std::size_t k = 0; k < at.size(); ++k) at[k] = before.inputs[k] + w * (inputs[k] - before.inputs[k]);
             return pwm.gate_levels(at.data(), lambda, true) == earlier;
         };
-        const edge_bracket edge = bracket_change(t_before, t_now, bracket, same_as_before);
         if (tedge > 0.0) {
-            // The ramp starts at the first time found with the new levels (on the accepted or the
-            // present point when one is that near). No time point need lie there: the gate is
-            // exact at every point, and a switch driven by it sees its level at the points, so
-            // one goes where the ramp ends. A present point inside the ramp would show the gate
-            // part way, where ngspice's switch shortens its steps until the threshold; such a
-            // step is redone to the ramp's start.
+            // The ramp starts on a time point within ttol of the change: on the accepted or the
+            // present point when one is that close (then its end, where another time point goes,
+            // lies a whole tedge after a point), else on a point put at the first time found with
+            // the new levels. Half the tolerance for the bracket and half for the nearness.
+            const double half = 0.5 * ttol;
+            edge_bracket edge = bracket_change(t_before, t_now, half, same_as_before);
             double start = edge.after;
-            if (edge.after - t_before <= near)
+            if (edge.after - t_before <= half)
                 start = t_before;
-            else if (t_now - edge.after <= near)
+            else if (t_now - edge.after <= half)
                 start = t_now;
+            else
+                landing = edge.after;
             ramps = start_ramps(ramps, target.data(), start, tedge);
-            if (start > t_before && t_now < start + tedge - near) landing = start;
         } else {
             // Half the tolerance on each side keeps both bracketing time points within ttol of the step.
-            landing = edge_breakpoint(t_before, t_now, edge, near);
+            edge_bracket edge = bracket_change(t_before, t_now, 0.5 * ttol, same_as_before);
+            landing = edge_breakpoint(t_before, t_now, edge, 0.5 * ttol);
             ramps = start_ramps(ramps, target.data(), edge.after, 0.0);
         }
     }
-    for (uint32_t k = 0; k < gates; ++k)
-        levels[k] = tedge > 0.0 && std::abs(ramps[k].start + tedge - t_now) <= near
-                        ? ramps[k].to
-                        : ramp_level(ramps[k], t_now, tedge);
-    if (landing || tedge == 0.0) return landing;
-    // The ramp that ends at the present point has its time point; the next end is asked for, or,
-    // when a ramp ended inside the step, the step is redone to that end.
-    double end = next_ramp_end(ramps, t_before + near, tedge);
-    if (end >= 0.0 && std::abs(end - t_now) <= near) end = next_ramp_end(ramps, t_now + near, tedge);
+    for (uint32_t k = 0; k < gates; ++k) levels[k] = ramp_level(ramps[k], t_now, tedge);
+    if (landing) return landing;
+    double end = tedge > 0.0 ? next_ramp_end(ramps, t_before + ttol, tedge) : -1.0;
     if (end < 0.0) return std::nullopt;
     return end;
 }

@@ -163,10 +163,8 @@ def exact_edges(r):
 
 
 def check_ramp_edges(r):
-    """The svpwm twin with gate ramps of 100 ns: every ramp ends on a time point within 2 ttol of the
-    library's switching instant plus 100 ns (the instant is bisected to ttol with the inputs taken
-    linear over a step of up to 2 us, which moves it by up to half a ttol), and no time point before
-    the instant shows the ramp begun."""
+    """The svpwm twin with gate ramps of 100 ns: every ramp starts on a time point within ttol of
+    the library's switching instant and ends on one 100 ns later."""
     tedge, ttol = 100e-9, 1e-12
     netlist = r.work / "svpwm_ramps.cir"
     netlist.write_text((HERE / "twins" / "svpwm.cir").read_text().replace("tedge=0", f"tedge={tedge!r}"))
@@ -177,24 +175,20 @@ def check_ramp_edges(r):
     names, ng = r.table("svpwm.dat")
     edges = exact_edges(r)
     t = ng[:, 0]
-    worst_end, worst_early, counted = 0.0, -1.0, 0
+    worst_start, worst_length, counted = 0.0, 0.0, 0
     for gate in range(1, 3):
         g = ng[:, names.index(f"v(t{gate},t{gate}n)")]
-        settled = np.isin(g, (0.0, 12.0))
-        ends = np.nonzero(settled[1:] & (g[1:] != g[:-1]))[0] + 1
+        level = np.where(g > 6.0, 12.0, 0.0)
+        starts = np.nonzero((g[:-1] == level[:-1]) & (g[1:] != g[:-1]))[0]
         mine = edges[edges[:, 0] == gate, 1]
-        for k in ends:
-            instant = mine[np.argmin(np.abs(mine - (t[k] - tedge)))]
-            worst_end = max(worst_end, abs(t[k] - tedge - instant))
-            last_before = k - 1
-            while not settled[last_before]:
-                last_before -= 1
-            worst_early = max(worst_early, t[last_before] - instant)
-        counted += len(ends) if len(ends) == len(mine) else -10**6
-    r.check("svpwm ramps start at the exact switching times and last tedge", counted > 0 and worst_end <= 2 * ttol
-            and worst_early <= ttol, f"{counted} ramps of gates 1 and 2, ramp end at most {worst_end:.3g} s from "
-            f"the exact instant + tedge (ttol {ttol:g} s), last point at the old level at most {worst_early:.3g} s "
-            f"after the instant")
+        for k in starts:
+            worst_start = max(worst_start, np.min(np.abs(mine - t[k])))
+            end = k + 1 + np.argmax(np.isin(g[k + 1:], (0.0, 12.0)))
+            worst_length = max(worst_length, abs(t[end] - t[k] - tedge))
+        counted += len(starts) if len(starts) == len(mine) else -10**6
+    r.check("svpwm ramps start at the exact switching times and last tedge", counted > 0 and worst_start <= ttol
+            and worst_length <= 1e-15, f"{counted} ramps of gates 1 and 2, ramp start at most {worst_start:.3g} s "
+            f"from the exact instant (ttol {ttol:g} s), length off by at most {worst_length:.3g} s")
 
 
 def check_bridge(r):
