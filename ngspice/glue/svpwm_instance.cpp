@@ -77,6 +77,7 @@ struct korvi_svpwm_instance {
     std::array<double, gates> last_levels{};
     std::optional<double> last_breakpoint;
     std::optional<output_arguments> last_outputs;
+    std::array<double, outputs> last_output_values{};
     std::optional<std::array<double, KORVI_SVPWM_INPUTS>> last_inputs;
 
     // The carrier and bus sense of an accepted time point go to the run observer; what it finds is
@@ -208,9 +209,10 @@ extern "C" void korvi_svpwm_outputs(korvi_svpwm_instance* pwm, const double* inp
     if (!same_call(pwm->last_outputs, call)) {
         pwm->last_outputs.reset();
         pwm->evaluate(transient ? pwm->transient_outputs : pwm->static_outputs, inputs, lambda, time);
+        pwm->last_output_values = pwm->output_values;  // the gate evaluations share output_values
         pwm->last_outputs = call;
     }
-    std::copy(pwm->output_values.begin(), pwm->output_values.end(), values);
+    std::copy(pwm->last_output_values.begin(), pwm->last_output_values.end(), values);
 }
 
 extern "C" int korvi_svpwm_inputs_settled(korvi_svpwm_instance* pwm, const double* inputs) {
