@@ -51,10 +51,9 @@ korvi_svpwm_instance* korvi_svpwm_commit(const char* instance, const korvi_param
 void korvi_svpwm_gates(korvi_svpwm_instance* pwm, const double* inputs, double lambda, int transient, double* gates);
 void korvi_svpwm_outputs(korvi_svpwm_instance* pwm, const double* inputs, double lambda, double time, int transient,
                          double* outputs);
-/* Answers 0 until another call is needed: when the gate levels differ from those of the previous
- * call, or, with `outputs_wanted`, the inputs do beyond rounding (the outputs, computed from this
- * call's inputs, only stand once the inputs have settled). Keeps both for the next call. */
-int korvi_svpwm_settled(korvi_svpwm_instance* pwm, const double* inputs, int outputs_wanted);
+/* Answers 0 while the inputs differ from those of the previous call beyond rounding (outputs
+ * computed from this call's inputs only stand once they have settled); keeps them for the next. */
+int korvi_svpwm_inputs_settled(korvi_svpwm_instance* pwm, const double* inputs);
 
 /* A gate's transition: from `from` at `start` linearly to `to` over the transition time. */
 typedef struct korvi_gate_ramp {

@@ -37,6 +37,25 @@ constexpr std::array<uint32_t, KORVI_SVPWM_INPUTS> input_nodes{0, 2, 4, 6, 20};
 constexpr std::array<uint32_t, 7> stamp_entries{gates, 0, gates, 72, 0, 0, 0};
 const char* const source_names[sources] = {"korvi_continuation_source", "korvi_time_source"};
 
+// The arguments of the last call of a kind, compared bit for bit: Newton's later iterations at
+// a time point see the inputs of the one before, and then the library is not asked again (in a
+// step that holds an edge, that saves the bisection, some twenty evaluations).
+struct transient_arguments {
+    double t_before, t_now, lambda, ttol, tedge;
+    korvi_svpwm_point before;
+    double inputs[KORVI_SVPWM_INPUTS];
+};
+struct output_arguments {
+    double inputs[KORVI_SVPWM_INPUTS];
+    double lambda, time;
+    int transient;
+};
+
+template <class Arguments>
+bool same_call(const std::optional<Arguments>& last, const Arguments& now) {
+    return last && std::memcmp(&*last, &now, sizeof now) == 0;
+}
+
 }  // namespace
 
 struct korvi_svpwm_instance {
@@ -52,10 +71,14 @@ struct korvi_svpwm_instance {
     std::array<double, 72> node_derivatives{};
     std::array<double, 1> no_entries{};
     std::array<double, outputs> output_values{};
-    std::array<double, KORVI_SVPWM_INPUTS> last_inputs{};
-    std::array<double, gates> levels{}, last_levels{};
-    bool has_last_inputs = false;
     std::optional<korvi::client::svpwm_run_observer> observer;
+    std::optional<transient_arguments> last_transient;
+    gate_ramps last_ramps{};
+    std::array<double, gates> last_levels{};
+    std::optional<double> last_breakpoint;
+    std::optional<output_arguments> last_outputs;
+    std::array<double, outputs> last_output_values{};
+    std::optional<std::array<double, KORVI_SVPWM_INPUTS>> last_inputs;
 
     // The carrier and bus sense of an accepted time point go to the run observer; what it finds is
     // shown once, on the simulator's output under the ngspice instance's name.
@@ -178,48 +201,59 @@ extern "C" void korvi_svpwm_gates(korvi_svpwm_instance* pwm, const double* input
 
 extern "C" void korvi_svpwm_outputs(korvi_svpwm_instance* pwm, const double* inputs, double lambda, double time,
                                     int transient, double* values) {
-    pwm->evaluate(transient ? pwm->transient_outputs : pwm->static_outputs, inputs, lambda, time);
-    std::copy(pwm->output_values.begin(), pwm->output_values.end(), values);
+    output_arguments call{};
+    std::copy(inputs, inputs + KORVI_SVPWM_INPUTS, call.inputs);
+    call.lambda = lambda;
+    call.time = time;
+    call.transient = transient;
+    if (!same_call(pwm->last_outputs, call)) {
+        pwm->last_outputs.reset();
+        pwm->evaluate(transient ? pwm->transient_outputs : pwm->static_outputs, inputs, lambda, time);
+        pwm->last_output_values = pwm->output_values;  // the gate evaluations share output_values
+        pwm->last_outputs = call;
+    }
+    std::copy(pwm->last_output_values.begin(), pwm->last_output_values.end(), values);
 }
 
-extern "C" int korvi_svpwm_settled(korvi_svpwm_instance* pwm, const double* inputs, int outputs_wanted) {
-    bool settled = pwm->has_last_inputs && pwm->levels == pwm->last_levels;
-    for (std::size_t k = 0; k < pwm->last_inputs.size(); ++k) {
-        double tolerance = 1e-12 * std::max(1.0, std::abs(inputs[k]));
-        if (outputs_wanted) settled = settled && std::abs(inputs[k] - pwm->last_inputs[k]) <= tolerance;
-        pwm->last_inputs[k] = inputs[k];
+extern "C" int korvi_svpwm_inputs_settled(korvi_svpwm_instance* pwm, const double* inputs) {
+    bool settled = pwm->last_inputs.has_value();
+    std::array<double, KORVI_SVPWM_INPUTS> now{};
+    for (std::size_t k = 0; k < now.size(); ++k) {
+        now[k] = inputs[k];
+        if (settled)
+            settled = std::abs(inputs[k] - (*pwm->last_inputs)[k]) <= 1e-12 * std::max(1.0, std::abs(inputs[k]));
     }
-    pwm->last_levels = pwm->levels;
-    pwm->has_last_inputs = true;
+    pwm->last_inputs = now;
     return settled ? 1 : 0;
 }
 
 extern "C" void korvi_svpwm_static(korvi_svpwm_instance* pwm, korvi_svpwm_point* now, double lambda, int transient,
                                    double* levels) {
-    pwm->levels = pwm->gate_levels(now->inputs, lambda, transient != 0);
+    const std::array<double, gates> g = pwm->gate_levels(now->inputs, lambda, transient != 0);
     for (uint32_t k = 0; k < gates; ++k) {
-        now->ramps[k] = settled_ramp(pwm->levels[k]);
-        levels[k] = pwm->levels[k];
+        now->ramps[k] = settled_ramp(g[k]);
+        levels[k] = g[k];
     }
 }
 
-extern "C" int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before,
-                                     double t_now, korvi_svpwm_point* now, double lambda, double ttol, double tedge,
-                                     double* levels, double* breakpoint) {
-    pwm->observe(t_before, before->inputs);
-    gate_ramps ramps;
-    std::copy(std::begin(before->ramps), std::end(before->ramps), ramps.begin());
+namespace {
+
+// The ramps and gate voltages at t_now after the accepted point `before`, and the breakpoint the
+// step asks for, if any.
+std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before, const korvi_svpwm_point& before,
+                                     double t_now, const double* inputs, double lambda, double ttol, double tedge,
+                                     gate_ramps& ramps, std::array<double, gates>& levels) {
+    std::copy(std::begin(before.ramps), std::end(before.ramps), ramps.begin());
     std::array<double, gates> earlier{};
     for (uint32_t k = 0; k < gates; ++k) earlier[k] = ramps[k].to;
-    pwm->levels = pwm->gate_levels(now->inputs, lambda, true);
+    const std::array<double, gates> target = pwm.gate_levels(inputs, lambda, true);
     std::optional<double> landing;
-    if (pwm->levels != earlier && t_now > t_before) {
+    if (target != earlier && t_now > t_before) {
         auto same_as_before = [&](double t) {
             double w = (t - t_before) / (t_now - t_before);
             std::array<double, KORVI_SVPWM_INPUTS> at{};
-            for (std::size_t k = 0; k < at.size(); ++k)
-                at[k] = before->inputs[k] + w * (now->inputs[k] - before->inputs[k]);
-            return pwm->gate_levels(at.data(), lambda, true) == earlier;
+            for (std::size_t k = 0; k < at.size(); ++k) at[k] = before.inputs[k] + w * (inputs[k] - before.inputs[k]);
+            return pwm.gate_levels(at.data(), lambda, true) == earlier;
         };
         if (tedge > 0.0) {
             // The ramp starts on a time point within ttol of the change: on the accepted or the
@@ -235,25 +269,39 @@ extern "C" int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before,
                 start = t_now;
             else
                 landing = edge.after;
-            ramps = start_ramps(ramps, pwm->levels.data(), start, tedge);
+            ramps = start_ramps(ramps, target.data(), start, tedge);
         } else {
             // Half the tolerance on each side keeps both bracketing time points within ttol of the step.
             edge_bracket edge = bracket_change(t_before, t_now, 0.5 * ttol, same_as_before);
             landing = edge_breakpoint(t_before, t_now, edge, 0.5 * ttol);
-            ramps = start_ramps(ramps, pwm->levels.data(), edge.after, 0.0);
+            ramps = start_ramps(ramps, target.data(), edge.after, 0.0);
         }
     }
-    for (uint32_t k = 0; k < gates; ++k) {
-        now->ramps[k] = ramps[k];
-        levels[k] = ramp_level(ramps[k], t_now, tedge);
-    }
-    if (landing) {
-        *breakpoint = *landing;
-        return 1;
-    }
+    for (uint32_t k = 0; k < gates; ++k) levels[k] = ramp_level(ramps[k], t_now, tedge);
+    if (landing) return landing;
     double end = tedge > 0.0 ? next_ramp_end(ramps, t_before + ttol, tedge) : -1.0;
-    if (end < 0.0) return 0;
-    *breakpoint = end;
+    if (end < 0.0) return std::nullopt;
+    return end;
+}
+
+}  // namespace
+
+extern "C" int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before,
+                                     double t_now, korvi_svpwm_point* now, double lambda, double ttol, double tedge,
+                                     double* levels, double* breakpoint) {
+    pwm->observe(t_before, before->inputs);
+    transient_arguments call{t_before, t_now, lambda, ttol, tedge, *before, {}};
+    std::copy(now->inputs, now->inputs + KORVI_SVPWM_INPUTS, call.inputs);
+    if (!same_call(pwm->last_transient, call)) {
+        pwm->last_transient.reset();
+        pwm->last_breakpoint = transient_step(*pwm, t_before, *before, t_now, now->inputs, lambda, ttol, tedge,
+                                              pwm->last_ramps, pwm->last_levels);
+        pwm->last_transient = call;
+    }
+    std::copy(pwm->last_ramps.begin(), pwm->last_ramps.end(), now->ramps);
+    std::copy(pwm->last_levels.begin(), pwm->last_levels.end(), levels);
+    if (!pwm->last_breakpoint) return 0;
+    *breakpoint = *pwm->last_breakpoint;
     return 1;
 }
 

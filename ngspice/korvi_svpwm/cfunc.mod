@@ -99,9 +99,11 @@ void cm_korvi_svpwm(ARGS)
             OUTPUT(outputs[k]) = outputs[k];
     }
 
-    /* The gates and outputs have no partials, so Newton's own test would accept gate levels or
-       outputs computed from inputs of an earlier iteration; another iteration is asked for until
-       they settle. */
-    if (!korvi_svpwm_settled(pwm, now->inputs, !PORT_NULL(outputs)))
+    /* The gates need no iteration beyond Newton's own: a gate computed from the iterate before
+       that still flips moves its node by the gate level, so Newton goes on. The outputs vary with
+       the inputs and would keep the lag of one iteration within Newton's tolerance, so with them
+       connected another iteration is asked for until the inputs settle. Forcing that third
+       iteration on every point without outputs cost a quarter of the wall time. */
+    if (!PORT_NULL(outputs) && !korvi_svpwm_inputs_settled(pwm, now->inputs))
         cm_analog_not_converged();
 }
