@@ -129,6 +129,11 @@ constexpr bool shadow_memory = false;
 // korvi-host's copies beside them do not, and the run stops at the instance with both sizes.
 TEST(IqSourcesEndToEnd, TheHostsCopiesCountIntoTheMemoryBound) {
     if (shadow_memory) GTEST_SKIP() << "a sanitizer's shadow memory does not fit a data limit";
+#ifndef __OPTIMIZE__
+    // An unoptimised build holds temporaries the library's bound does not count, so its own commit
+    // already fails under this limit (as a refusal, not a crash) before the host's copies are made.
+    GTEST_SKIP() << "the bound is sized for an optimised build";
+#endif
     std::filesystem::path folder = test_folder("host_copies");
     std::ofstream(folder / "big.cir") << "big\nX1 a 0 psk_iq_source M=2 Fb=15.625e6 upfactor=8 fc=0\nR1 a 0 50\n"
                                          ".tran 1m 0.1\n";
