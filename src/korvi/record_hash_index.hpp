@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "korvi/huge_page_allocator.hpp"
+
 namespace korvi {
 
 class record_hash_index {
@@ -62,14 +64,14 @@ private:
     void rebuild() {
         size_t size = 8;
         while (size < 4 * (live_ + 1)) size *= 2;
-        std::vector<slot> old(size);
+        std::vector<slot, huge_page_allocator<slot>> old(size);
         old.swap(slots_);
         filled_ = live_ = 0;
         for (const slot& s : old)
             if (s.position != empty && s.position != erased) place(s.hash, s.position);
     }
 
-    std::vector<slot> slots_;
+    std::vector<slot, huge_page_allocator<slot>> slots_;
     size_t filled_ = 0;  // slots holding a position or marked erased
     size_t live_ = 0;    // slots holding a position
 };
