@@ -182,7 +182,8 @@ void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& 
             const double* lambda = record.sources[indices[svpwm::lambda_index]];
             for (uint32_t first = 0; first < points; first += points_per_pass) {
                 const int count = static_cast<int>(std::min(points_per_pass, points - first));
-                const auto v = [&](int c, uint32_t n) { return record.solution[nodes[n]][first + c]; };
+                // Offsets from the pass's first point, in int, so the loops along a pass vectorise.
+                const auto v = [&](int c, uint32_t n) { return (record.solution[nodes[n]] + first)[c]; };
                 double gates[rows][points_per_pass];
                 for (int block = 0; block < count; block += svpwm_law_block) {
                     const int filled = std::min(svpwm_law_block, count - block);
@@ -200,9 +201,9 @@ void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& 
                 const auto write = [&](auto pass_count) {
                     write_full_block<points_per_pass>(
                         pass_count, [&](int c, uint32_t k) { return gates[k][c]; },
-                        [&](int c) { return lambda[first + c]; }, v,
+                        [&](int c) { return (lambda + first)[c]; }, v,
                         [&](int slot, uint32_t entry, int c, double value) {
-                            outputs[slot][entry][first + c] = value;
+                            (outputs[slot][entry] + first)[c] = value;
                         });
                 };
                 if (count == static_cast<int>(points_per_pass)) {
