@@ -372,8 +372,8 @@ TEST_F(SvpwmEvaluation, MembersGiveTheLawsBitsAtEveryPositionAndBatchSize) {
     }
 }
 
-// The multi-point routine holds a member's points a pass at a time: one full pass and several
-// passes with a short last one give every point the law's bits in all three stamps.
+// The multi-point routine holds a member's points a pass at a time: whole passes only, and several
+// passes with a short last one, give every point the law's bits in all three stamps.
 TEST_F(SvpwmEvaluation, MultiPointFollowsTheLawAcrossPasses) {
     make_runs({{10, 1000, 1e-6, 2}, {3, 4000, 2e-6, 1}});
     for (uint32_t points : {64u, 131u}) {

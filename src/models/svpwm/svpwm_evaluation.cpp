@@ -167,8 +167,8 @@ void single_point_rhs(const batch_type& batch, Record& record, const uint32_t* i
 // A member's points are taken a pass at a time: the law's gates of every point of the pass first,
 // svpwm_law_block points at a time with the last block padded with its first point, then each entry
 // array written along the pass, so the host's arrays fill front to back instead of a cache line of
-// each of the 84 at a time.
-constexpr uint32_t points_per_pass = 8 * svpwm_law_block;
+// each of the 84 at a time. 32 points measured faster than 64 on 10 members and as fast on 1000.
+constexpr uint32_t points_per_pass = 4 * svpwm_law_block;
 
 void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices) {
     const uint32_t points = record.point_count;
