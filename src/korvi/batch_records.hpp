@@ -3,13 +3,14 @@
 // the break-down, output requests, and the slot of each instance id.
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "korvi/huge_page_allocator.hpp"
 #include "korvi/model_types.hpp"
 #include "korvi/parameters/parameter_descriptor.hpp"
+#include "korvi/record_hash_index.hpp"
 #include "korvi_models.h"
 
 namespace korvi {
@@ -26,25 +27,30 @@ struct instance_run {
 struct pending_placement {
     uint32_t run_index;
     uint32_t count;
+    // When the run was last filed under its record: of two pending runs with equal records, new
+    // instances join the one filed first.
+    uint64_t filed;
 };
 
 template <class M>
 struct model_entry {
     using record = instance_parameters<M>;
-    using pending_map = std::multimap<record, pending_placement, record_less<record>>;
 
     model_parameters<M> parameters;
-    std::vector<instance_run<M>> runs;
-    pending_map pending;
-    // Pending runs by run index, so an instance in a pending run is found without a search.
-    std::map<uint32_t, typename pending_map::iterator> pending_by_run;
+    std::vector<instance_run<M>, huge_page_allocator<instance_run<M>>> runs;
+    // Pending runs in the order of their run indices (a new one lies past every index in use), found
+    // by record through pending_index.
+    std::vector<std::pair<record, pending_placement>, huge_page_allocator<std::pair<record, pending_placement>>>
+        pending;
+    record_hash_index pending_index;
+    uint64_t filings = 0;
     // (run index, position) of the members whose outputs the host asked for.
     std::set<std::pair<uint32_t, uint32_t>> output_requests;
 
     // One past every run index in use, listed or pending: new runs never share an index.
     uint32_t next_run_index() const {
         const auto listed = static_cast<uint32_t>(runs.size());
-        return pending_by_run.empty() ? listed : std::max(listed, pending_by_run.rbegin()->first + 1);
+        return pending.empty() ? listed : std::max(listed, pending.back().second.run_index + 1);
     }
 };
 

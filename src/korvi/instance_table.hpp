@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "korvi/batch_records.hpp"
+#include "korvi/huge_page_allocator.hpp"
 
 namespace korvi {
 
@@ -72,7 +73,7 @@ public:
     }
 
 private:
-    std::vector<instance_slot> slots_;
+    std::vector<instance_slot, huge_page_allocator<instance_slot>> slots_;
     int32_t free_head_ = free_list_end;
 };
 

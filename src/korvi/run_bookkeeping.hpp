@@ -2,6 +2,7 @@
 // How instances are filed into runs: committed instances wait in pending runs of equal records, a
 // modified run is filed again, a detached member gets a run of its own, and the break-down moves
 // every pending run into the runs list at its run index. Counts and ordinals see listed runs only.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,23 @@
 
 namespace korvi {
 
+// The position in entry.pending of run `run_index`, or none while that run is not pending.
+template <class M>
+uint32_t pending_position(const model_entry<M>& entry, uint32_t run_index) {
+    const auto found = std::lower_bound(entry.pending.begin(), entry.pending.end(), run_index,
+                                        [](const auto& run, uint32_t index) { return run.second.run_index < index; });
+    if (found == entry.pending.end() || found->second.run_index != run_index) return none;
+    return static_cast<uint32_t>(found - entry.pending.begin());
+}
+
+// Files pending run `position` under its record, as the latest filed.
+template <class M>
+void file_pending(model_entry<M>& entry, uint32_t position) {
+    auto& [parameters, placement] = entry.pending[position];
+    placement.filed = entry.filings++;
+    entry.pending_index.insert(parameter_descriptor<instance_parameters<M>>::hash(parameters), position);
+}
+
 // Where a newly committed instance goes: (run index, position).
 template <class M>
 std::pair<uint32_t, uint32_t> place_instance(model_entry<M>& entry, const instance_parameters<M>& parameters) {
@@ -20,26 +38,27 @@ std::pair<uint32_t, uint32_t> place_instance(model_entry<M>& entry, const instan
     // Trailing empty runs go only while nothing is pending, so a pending run index is never reissued.
     if (entry.pending.empty())
         while (!entry.runs.empty() && entry.runs.back().count == 0) entry.runs.pop_back();
-    auto found = entry.pending.lower_bound(parameters);
-    if (found != entry.pending.end() && descriptor::equal(found->first, parameters)) {
-        const uint32_t position = found->second.count;
-        found->second.count += 1;
-        return {found->second.run_index, position};
-    }
+    pending_placement* found = nullptr;
+    entry.pending_index.for_each_candidate(descriptor::hash(parameters), [&](uint32_t position) {
+        auto& [stored, placement] = entry.pending[position];
+        if ((found == nullptr || placement.filed < found->filed) && descriptor::equal(stored, parameters))
+            found = &placement;
+    });
+    if (found != nullptr) return {found->run_index, found->count++};
     const uint32_t run_index = entry.next_run_index();
-    const auto inserted = entry.pending.emplace_hint(found, parameters, pending_placement{run_index, 1});
-    // A new run index lies past every pending one: it goes last, without a search.
-    entry.pending_by_run.emplace_hint(entry.pending_by_run.end(), run_index, inserted);
+    entry.pending.emplace_back(parameters, pending_placement{.run_index = run_index, .count = 1, .filed = 0});
+    file_pending(entry, static_cast<uint32_t>(entry.pending.size() - 1));
     return {run_index, 0};
 }
 
 // Every member of the run sees the change; a pending run is filed again under its new record.
 template <class M>
 void store_modified(model_entry<M>& entry, uint32_t run_index, const instance_parameters<M>& parameters) {
-    if (const auto pending = entry.pending_by_run.find(run_index); pending != entry.pending_by_run.end()) {
-        auto node = entry.pending.extract(pending->second);
-        node.key() = parameters;
-        pending->second = entry.pending.insert(std::move(node));
+    if (const uint32_t position = pending_position(entry, run_index); position != none) {
+        auto& stored = entry.pending[position].first;
+        entry.pending_index.erase(parameter_descriptor<instance_parameters<M>>::hash(stored), position);
+        stored = parameters;
+        file_pending(entry, position);
         return;
     }
     if (run_index < entry.runs.size()) entry.runs[run_index].parameters = parameters;
@@ -48,8 +67,7 @@ void store_modified(model_entry<M>& entry, uint32_t run_index, const instance_pa
 // The record of run `run`, in the runs list or still pending; null when there is none.
 template <class M>
 const instance_parameters<M>* run_record(const model_entry<M>& entry, uint32_t run) {
-    if (const auto pending = entry.pending_by_run.find(run); pending != entry.pending_by_run.end())
-        return &pending->second->first;
+    if (const uint32_t position = pending_position(entry, run); position != none) return &entry.pending[position].first;
     return run < entry.runs.size() ? &entry.runs[run].parameters : nullptr;
 }
 
@@ -71,10 +89,10 @@ uint32_t list_pending_runs(std::vector<model_entry<M>>& entries) {
     for (auto& entry : entries) {
         const uint32_t length = entry.next_run_index();
         entry.runs.resize(length, instance_run<M>{instance_parameters<M>{}, 0});
-        for (const auto& [parameters, placement] : entry.pending)
-            entry.runs[placement.run_index] = instance_run<M>{parameters, placement.count};
-        entry.pending_by_run.clear();
-        entry.pending.clear();
+        for (auto& [parameters, placement] : entry.pending)
+            entry.runs[placement.run_index] = instance_run<M>{std::move(parameters), placement.count};
+        entry.pending = {};
+        entry.pending_index.clear();
         run_total += static_cast<uint32_t>(entry.runs.size());
     }
     return run_total;

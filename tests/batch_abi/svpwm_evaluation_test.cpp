@@ -372,6 +372,36 @@ TEST_F(SvpwmEvaluation, MembersGiveTheLawsBitsAtEveryPositionAndBatchSize) {
     }
 }
 
+// The multi-point routine holds a member's points a pass at a time: whole passes only, and several
+// passes with a short last one, give every point the law's bits in all three stamps.
+TEST_F(SvpwmEvaluation, MultiPointFollowsTheLawAcrossPasses) {
+    make_runs({{10, 1000, 1e-6, 2}, {3, 4000, 2e-6, 1}});
+    for (uint32_t points : {64u, 131u}) {
+        std::vector<std::vector<svpwm_member>> points_of(3);
+        for (uint32_t p = 0; p < points; ++p) {
+            const auto at_point = svpwm_varied_members(3, 0.37 * p);
+            for (uint32_t m = 0; m < 3; ++m) points_of[m].push_back(at_point[m]);
+        }
+        svpwm_multi_point frame(points_of, points);
+        frame.evaluate(routine(KORVI_EVAL_MULTIPLE_TIME_DOMAIN), svpwm.handle);
+        for (uint32_t m = 0; m < 3; ++m)
+            for (uint32_t p = 0; p < points; ++p) {
+                const expected_member e = expected(points_of[m][p], run_of[m]);
+                for (uint32_t k = 0; k < 6; ++k) {
+                    const uint32_t row = 6 * m + k;
+                    ASSERT_EQ(frame.at(KORVI_STAMP_VALUES, row, p), e.f[k])
+                        << points << " points, m " << m << " p " << p;
+                    ASSERT_EQ(frame.at(KORVI_STAMP_UNKNOWN_DERIVATIVES, row, p), e.g[k]) << "m " << m << " p " << p;
+                    for (uint32_t c = 0; c < 12; ++c)
+                        ASSERT_EQ(frame.at(KORVI_STAMP_NODE_DERIVATIVES, 72 * m + 12 * k + c, p),
+                                  c == 8 ? -1.0 : (c == 9 ? 1.0 : 0.0))
+                            << "m " << m << " p " << p;
+                }
+            }
+        EXPECT_EQ(frame.at(KORVI_STAMP_VALUES, 18, 0), untouched);
+    }
+}
+
 TEST_F(SvpwmEvaluation, ChooserRanksTheKinds) {
     const hook_table& c = library_hooks();
     const uint32_t cases[][3] = {{13, 14, 13}, {14, 13, 13}, {5, 4, 4}, {4, 5, 4},   {5, 7, 16},

@@ -7,10 +7,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -166,9 +168,35 @@ public:
         return std::string(range->lower.text) + "," + range->upper.text;
     }
 
-    // Any strict order in which records whose fields are byte-for-byte equal are equivalent.
-    static bool less(const R& a, const R& b) { return compare(a, b) < 0; }
+    // Records are equal when their fields are byte-for-byte equal.
     static bool equal(const R& a, const R& b) { return compare(a, b) == 0; }
+
+    // Equal records hash alike: the same fields, bit for bit, as the order compares.
+    static uint32_t hash(const R& record) {
+        uint64_t h = 0;
+        const auto mix = [&h](uint64_t word) { h = (h ^ word) * 0x100000001b3u + 0x9e3779b97f4a7c15u; };
+        for (const auto& field : table::reals)
+            std::visit(
+                [&](auto member) {
+                    if constexpr (std::is_same_v<std::remove_reference_t<decltype(record.*member)>, double>)
+                        mix(std::bit_cast<uint64_t>(record.*member));
+                    else
+                        mix(static_cast<uint64_t>(record.*member));
+                },
+                field.member);
+        for (const auto& field : table::texts) mix(std::hash<std::string>{}(record.*(field.member)));
+        for (const auto& field : table::real_vectors) {
+            mix((record.*(field.member)).size());
+            for (const double x : record.*(field.member)) mix(std::bit_cast<uint64_t>(x));
+        }
+        for (const auto& field : table::text_vectors) {
+            mix((record.*(field.member)).size());
+            for (const auto& text : record.*(field.member)) mix(std::hash<std::string>{}(text));
+        }
+        h ^= h >> 31;
+        h *= 0xbf58476d1ce4e5b9u;
+        return static_cast<uint32_t>(h ^ (h >> 29));
+    }
 
 private:
     static int32_t truncate_to_int32(double value) {
@@ -225,12 +253,6 @@ private:
         }
         return 0;
     }
-};
-
-// Orders complete parameter records for the pending runs of a batch.
-template <class R>
-struct record_less {
-    bool operator()(const R& a, const R& b) const { return parameter_descriptor<R>::less(a, b); }
 };
 
 }  // namespace korvi

@@ -33,15 +33,16 @@ svpwm_law_inputs law_inputs(const instance_parameters<svpwm>& parameters, Voltag
                             .dead_time_igbt = parameters.dead_time_igbt};
 }
 
-// For the members c < count of a block: f_k = g_k * lambda + (v(t<k>n) - v(t<k>)), its
+// For the lanes c < count of a block: f_k = g_k * lambda + (v(t<k>n) - v(t<k>)), its
 // lambda-derivative g_k, and the twelve node derivatives of each row: the gates are piecewise
-// constant, so lambda * 0 except -1 and +1 for the row's own gate pair. lambda(c) and v(c, node) read
-// member c's inputs, write(slot, entry, c, value) stores one of its results; entry by entry, so that
-// a host's array per entry sees its members' values side by side.
-// count is an int, or a std::integral_constant for the full blocks, whose loops the compiler unrolls.
-template <class Count, class Lambda, class Voltage, class Write>
-void write_full_block(const svpwm_law_results* law, Count count, Lambda lambda, Voltage v, Write write) {
-    double flat[svpwm_law_block];
+// constant, so lambda * 0 except -1 and +1 for the row's own gate pair. gate(c, k), lambda(c) and
+// v(c, node) read lane c's inputs, write(slot, entry, c, value) stores one of its results; entry by
+// entry, so that a host's array per entry sees its lanes' values side by side. Lanes is the most
+// there are; count is an int, or a std::integral_constant for the full blocks, whose loops the
+// compiler unrolls.
+template <int Lanes, class Count, class Gate, class Lambda, class Voltage, class Write>
+void write_full_block(Count count, Gate gate, Lambda lambda, Voltage v, Write write) {
+    double flat[Lanes];
     for (int c = 0; c < count; ++c) flat[c] = lambda(c) * 0.0;
     const auto entry_of_row = [&](uint32_t entry, auto value) {
         for (int c = 0; c < count; ++c) write(2, entry, c, value(c));
@@ -49,8 +50,8 @@ void write_full_block(const svpwm_law_results* law, Count count, Lambda lambda, 
     const auto flat_of = [&](int c) { return flat[c]; };
     for (uint32_t k = 0; k < rows; ++k) {
         const uint32_t plus = svpwm::gate_terminal(k);
-        for (int c = 0; c < count; ++c) write(0, k, c, law[c].gate[k] * lambda(c) + (v(c, plus + 1) - v(c, plus)));
-        for (int c = 0; c < count; ++c) write(1, k, c, law[c].gate[k]);
+        for (int c = 0; c < count; ++c) write(0, k, c, gate(c, k) * lambda(c) + (v(c, plus + 1) - v(c, plus)));
+        for (int c = 0; c < count; ++c) write(1, k, c, gate(c, k));
         const uint32_t row = k * svpwm::entries_per_row_of_node_derivatives;
         for (uint32_t n = 0; n < svpwm::num_sensed_nodes; ++n) entry_of_row(row + n, flat_of);
         entry_of_row(row + 8, [](int) { return -1.0; });
@@ -105,9 +106,9 @@ public:
         // Member by member: each member's stamps are contiguous in the host's arrays.
         for (int c = 0; c < filled_; ++c) {
             const member_lane& lane = lanes_[c];
-            write_full_block(
-                law + c, std::integral_constant<int, 1>{}, [&](int) { return lane.lambda; },
-                [&](int, uint32_t n) { return record_.solution[lane.nodes[n]]; },
+            write_full_block<1>(
+                std::integral_constant<int, 1>{}, [&](int, uint32_t k) { return law[c].gate[k]; },
+                [&](int) { return lane.lambda; }, [&](int, uint32_t n) { return record_.solution[lane.nodes[n]]; },
                 [&](int slot, uint32_t entry, int, double value) { write_(lane, slot, entry, value); });
         }
         filled_ = 0;
@@ -163,7 +164,12 @@ void single_point_rhs(const batch_type& batch, Record& record, const uint32_t* i
                              });
 }
 
-// Each member's points svpwm_law_block at a time, the last block padded with its first point.
+// A member's points are taken a pass at a time: the law's gates of every point of the pass first,
+// svpwm_law_block points at a time with the last block padded with its first point, then each entry
+// array written along the pass, so the host's arrays fill front to back instead of a cache line of
+// each of the 84 at a time. 32 points measured faster than 64 on 10 members and as fast on 1000.
+constexpr uint32_t points_per_pass = 4 * svpwm_law_block;
+
 void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices) {
     const uint32_t points = record.point_count;
     for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
@@ -174,26 +180,34 @@ void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& 
             double* const* outputs[3] = {record.values + rows * m, record.unknown_derivatives + rows * m,
                                          record.node_derivatives + node_derivative_entries * m};
             const double* lambda = record.sources[indices[svpwm::lambda_index]];
-            for (uint32_t first = 0; first < points; first += svpwm_law_block) {
-                const int count = static_cast<int>(std::min<uint32_t>(svpwm_law_block, points - first));
-                const auto v = [&](int c, uint32_t n) { return record.solution[nodes[n]][first + c]; };
-                svpwm_law_inputs in[svpwm_law_block];
-                for (int c = 0; c < svpwm_law_block; ++c) {
-                    const int point = c < count ? c : 0;
-                    in[c] = law_inputs(
-                        run.parameters, [&](uint32_t n) { return v(point, n); }, true);
+            for (uint32_t first = 0; first < points; first += points_per_pass) {
+                const int count = static_cast<int>(std::min(points_per_pass, points - first));
+                // Offsets from the pass's first point, in int, so the loops along a pass vectorise.
+                const auto v = [&](int c, uint32_t n) { return (record.solution[nodes[n]] + first)[c]; };
+                double gates[rows][points_per_pass];
+                for (int block = 0; block < count; block += svpwm_law_block) {
+                    const int filled = std::min(svpwm_law_block, count - block);
+                    svpwm_law_inputs in[svpwm_law_block];
+                    for (int c = 0; c < svpwm_law_block; ++c) {
+                        const int point = block + (c < filled ? c : 0);
+                        in[c] = law_inputs(
+                            run.parameters, [&](uint32_t n) { return v(point, n); }, true);
+                    }
+                    svpwm_law_results law[svpwm_law_block];
+                    evaluate_svpwm_law_block<svpwm_law::results_read::gates>(in, periods, law);
+                    for (uint32_t k = 0; k < rows; ++k)
+                        for (int c = 0; c < filled; ++c) gates[k][block + c] = law[c].gate[k];
                 }
-                svpwm_law_results law[svpwm_law_block];
-                evaluate_svpwm_law_block<svpwm_law::results_read::gates>(in, periods, law);
-                const auto write = [&](auto block_count) {
-                    write_full_block(
-                        law, block_count, [&](int c) { return lambda[first + c]; }, v,
+                const auto write = [&](auto pass_count) {
+                    write_full_block<points_per_pass>(
+                        pass_count, [&](int c, uint32_t k) { return gates[k][c]; },
+                        [&](int c) { return (lambda + first)[c]; }, v,
                         [&](int slot, uint32_t entry, int c, double value) {
-                            outputs[slot][entry][first + c] = value;
+                            (outputs[slot][entry] + first)[c] = value;
                         });
                 };
-                if (count == svpwm_law_block) {
-                    write(std::integral_constant<int, svpwm_law_block>{});
+                if (count == static_cast<int>(points_per_pass)) {
+                    write(std::integral_constant<int, points_per_pass>{});
                 } else {
                     write(count);
                 }

@@ -1,0 +1,79 @@
+#pragma once
+// Positions in a list of records, found by the records' hashes: open addressing over a power-of-two
+// table kept at most half full, so a look-up touches one or two cache lines however long the list.
+// The caller compares the records behind the positions a hash names.
+#include <cstdint>
+#include <vector>
+
+#include "korvi/huge_page_allocator.hpp"
+
+namespace korvi {
+
+class record_hash_index {
+public:
+    // Visits the position of every record filed under `hash`.
+    template <class Visit>
+    void for_each_candidate(uint32_t hash, Visit visit) const {
+        if (slots_.empty()) return;
+        for (size_t i = hash & mask(); slots_[i].position != empty; i = (i + 1) & mask())
+            if (slots_[i].position != erased && slots_[i].hash == hash) visit(slots_[i].position);
+    }
+
+    void insert(uint32_t hash, uint32_t position) {
+        if (2 * (filled_ + 1) > slots_.size()) rebuild();
+        place(hash, position);
+    }
+
+    // The slot is marked erased, not emptied, so the records filed past it stay reachable.
+    void erase(uint32_t hash, uint32_t position) {
+        for (size_t i = hash & mask(); slots_[i].position != empty; i = (i + 1) & mask())
+            if (slots_[i].position == position) {
+                slots_[i].position = erased;
+                --live_;
+                return;
+            }
+    }
+
+    // Gives the table's storage back.
+    void clear() {
+        slots_ = {};
+        filled_ = live_ = 0;
+    }
+
+private:
+    static constexpr uint32_t empty = 0xffffffffu;
+    static constexpr uint32_t erased = 0xfffffffeu;
+
+    struct slot {
+        uint32_t hash = 0;
+        uint32_t position = empty;
+    };
+
+    size_t mask() const { return slots_.size() - 1; }
+
+    void place(uint32_t hash, uint32_t position) {
+        size_t i = hash & mask();
+        while (slots_[i].position != empty && slots_[i].position != erased) i = (i + 1) & mask();
+        if (slots_[i].position == empty) ++filled_;
+        slots_[i] = slot{hash, position};
+        ++live_;
+    }
+
+    // Erased slots are dropped and the table sized for four times the live positions, so it doubles
+    // as records are added but does not grow while one record is filed again and again.
+    void rebuild() {
+        size_t size = 8;
+        while (size < 4 * (live_ + 1)) size *= 2;
+        std::vector<slot, huge_page_allocator<slot>> old(size);
+        old.swap(slots_);
+        filled_ = live_ = 0;
+        for (const slot& s : old)
+            if (s.position != empty && s.position != erased) place(s.hash, s.position);
+    }
+
+    std::vector<slot, huge_page_allocator<slot>> slots_;
+    size_t filled_ = 0;  // slots holding a position or marked erased
+    size_t live_ = 0;    // slots holding a position
+};
+
+}  // namespace korvi
