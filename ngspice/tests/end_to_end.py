@@ -353,6 +353,14 @@ def check_commit_log(r):
             and named == [(str(len(logged)), log.name)] and echoed == 0,
             f"exit {status}, {len(logged)} lines logged, named {named}, {echoed} logged lines on ngspice's output, "
             f"{len(output.splitlines())} lines there")
+    # A log that cannot be made (a folder holds its name): the commit goes on and says why.
+    log.unlink()
+    log.mkdir()
+    status, output = r.ngspice(netlist)
+    log.rmdir()
+    says = "cannot replace psk_iq_source%20at%20out.log: Is a directory; the library's standard output stays on ngspice's"
+    r.check("a log that cannot be made is named with the reason", status == 0 and says in output,
+            f"exit {status}, reason {'shown' if says in output else 'missing'}")
 
 
 def check_foreign_simulator(r):
