@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <iostream>
 
+#include "korvi_client/standard_output_capture.hpp"
 #include "library_device.hpp"
 #include "message_log.hpp"
 #include "nearest_names.hpp"
 #include "result_file_names.hpp"
-#include "standard_output_capture.hpp"
 
 namespace korvi_host {
 namespace {
@@ -98,13 +98,12 @@ void elaboration::commit_all(host_services& host, const std::filesystem::path& l
             i.id = i.batch->commit_instance(*i.element, *i.scope);
         } else {
             std::filesystem::path log = log_folder / (file_stem(i.element->name) + ".log");
-            standard_output_capture capture(log);
+            korvi::client::standard_output_capture capture(log);
             // The line naming the log comes before the commit's verdict, so a refusal shows it too.
             auto say_where = [&] {
                 std::size_t lines = capture.finish();
                 if (lines > 0 && message_log::instance().level() != verbosity::quiet)
-                    std::cerr << i.element->name << ": the library's standard output during the commit (" << lines
-                              << (lines == 1 ? " line" : " lines") << ") is in " << log.string() << "\n";
+                    std::cerr << korvi::client::commit_log_line(i.element->name, lines, log) << "\n";
             };
             try {
                 i.id = i.batch->commit_instance(*i.element, *i.scope);

@@ -1,22 +1,16 @@
-// Instance names become parts of result file names (<stem>_iq.csv, <stem>.sigmf-meta, ...). A name
-// is any bytes the netlist holds, so it is mapped to a stem that stays one file name inside the
-// output folder: no '/', no NUL, no leading '.', no more than max_stem_bytes.
+// Result file names from instance names (<stem>_iq.csv, <stem>.sigmf-meta, ...), and the refusal
+// of two names whose files would be one.
 #pragma once
 
-#include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "korvi_client/file_stem.hpp"
 
 namespace korvi_host {
 
-inline constexpr std::size_t max_stem_bytes = 100;
-
-// Letters, digits, '_', '-', '+', '.' (not leading) and UTF-8 characters from U+00A0 on stay as
-// they are; every other byte becomes %HH. A longer result keeps its first bytes and ends in '~'
-// and the 16 hex digits of a hash of the whole name. Distinct names give distinct stems unless
-// two long ones share a hash.
-std::string file_stem(std::string_view instance_name);
+using korvi::client::file_stem;
+using korvi::client::max_stem_bytes;
 
 struct named_line {
     std::string name;

@@ -3,17 +3,15 @@
 // are written as the four characters \xHH instead of stopping the run.
 #pragma once
 
-#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
+#include "korvi_client/utf8_sequence.hpp"
+
 namespace korvi_host {
 
-// The length of the UTF-8 sequence that starts at text[at] (1 to 4), or 0 when the bytes there
-// are not one: a stray continuation byte, a cut sequence, an overlong form, a surrogate or a code
-// point beyond U+10FFFF.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
+using korvi::client::utf8_sequence_length;
 
 // `text` with every byte outside a UTF-8 sequence written as \xHH (upper-case hex).
 std::string escaped_utf8(std::string_view text);

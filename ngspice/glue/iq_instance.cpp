@@ -2,15 +2,23 @@
 // "vsiq_source" through host callback 3, fills it with the waveform and the pass-through
 // parameters, binds its terminals 0 and 1 and commits it; what it receives is played back.
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "batch_setup.hpp"
 #include "instance_advice.hpp"
 #include "iq_playback.hpp"
+#include "korvi_client/file_stem.hpp"
+#include "korvi_client/standard_output_capture.hpp"
 #include "korvi_glue.h"
+#include "library_messages.hpp"
+
+extern "C" int cm_message_send(char* message);
 
 using namespace korvi_ngspice;
 
@@ -108,6 +116,27 @@ void install(const library_access& library, void* batch, korvi_iq_instance* self
     callbacks.install<KORVI_CB_TRANSIENT_STOP_TIME>(&transient_stop_time);
 }
 
+// The library's standard output during the commit (a bit file's echo runs to a line per symbol)
+// goes to <instance>.log in the run's folder, and one line names it. The library's messages wait
+// until the descriptor is given back, so none of them lands in the log.
+committed_instance logged_commit(const library_access& library, void* batch, const std::string& model,
+                                 const std::string& instance, const korvi_parameter* parameters, size_t count) {
+    held_messages held;
+    const std::filesystem::path log = korvi::client::file_stem(instance) + ".log";
+    std::optional<korvi::client::standard_output_capture> capture;
+    std::string line;
+    try {
+        capture.emplace(log);
+    } catch (const std::runtime_error& e) {
+        line = instance + ": " + e.what() + "; the library's standard output stays on ngspice's";
+    }
+    committed_instance committed = commit_instance(library, batch, model, instance, parameters, count);
+    if (capture)
+        if (std::size_t lines = capture->finish()) line = korvi::client::commit_log_line(instance, lines, log);
+    if (!line.empty()) cm_message_send(line.data());
+    return committed;
+}
+
 }  // namespace
 
 extern "C" korvi_iq_instance* korvi_iq_commit(const char* instance, const char* model,
@@ -130,7 +159,8 @@ extern "C" korvi_iq_instance* korvi_iq_commit(const char* instance, const char* 
         auto self = std::make_unique<korvi_iq_instance>();
         self->stop_time = stop_time;
         install(*library, batch.get(), self.get());
-        committed_instance committed = commit_instance(*library, batch.get(), model_name, instance, parameters, count);
+        committed_instance committed =
+            logged_commit(*library, batch.get(), model_name, instance ? instance : "", parameters, count);
         std::string host_side = committed.problem.empty() ? playback_problem(*self) : std::string();
         if (!committed.problem.empty() || !host_side.empty()) {
             *problem = refusal_text(committed.problem.empty() ? host_side : committed.problem);

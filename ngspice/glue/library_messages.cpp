@@ -19,6 +19,8 @@ struct message_state {
     std::vector<std::string> categories;
     bool in_commit = false;
     std::string rejection;
+    bool holding = false;
+    std::vector<std::string> held;
 };
 
 message_state& state() {
@@ -53,6 +55,10 @@ void sink(uint32_t category, uint32_t severity, const char* text, const void* ke
         bool fatal = severity >= error || (key && std::strcmp(static_cast<const char*>(key),
                                                               korvi::client::message_key::bit_file_not_found) == 0);
         if (s.in_commit && fatal && s.rejection.empty()) s.rejection = text ? text : "";
+        if (s.holding) {
+            s.held.push_back(std::move(line));
+            return;
+        }
     }
     cm_message_send(line.data());
 }
@@ -80,6 +86,21 @@ commit_messages::~commit_messages() {
 std::string commit_messages::rejection() const {
     std::lock_guard guard(state().lock);
     return state().rejection;
+}
+
+held_messages::held_messages() {
+    std::lock_guard guard(state().lock);
+    state().holding = true;
+}
+
+held_messages::~held_messages() {
+    std::vector<std::string> lines;
+    {
+        std::lock_guard guard(state().lock);
+        state().holding = false;
+        lines.swap(state().held);
+    }
+    for (std::string& line : lines) cm_message_send(line.data());
 }
 
 }  // namespace korvi_ngspice

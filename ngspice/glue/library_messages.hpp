@@ -23,4 +23,14 @@ public:
     std::string rejection() const;
 };
 
+// While one lives, the library's messages are kept rather than shown: a commit's standard output
+// goes to a log then, and the simulator's message path may write to that same descriptor.
+class held_messages {
+public:
+    held_messages();
+    ~held_messages();  // shows what was kept
+    held_messages(const held_messages&) = delete;
+    held_messages& operator=(const held_messages&) = delete;
+};
+
 }  // namespace korvi_ngspice

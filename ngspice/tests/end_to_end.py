@@ -5,6 +5,7 @@ end_to_end.py --ngspice NGSPICE --cm KORVI_CM --host KORVI_HOST --edges KORVI_SV
 Prints one line per check and closes with "N passed, M failed"; exits 1 when any check failed.
 """
 import argparse
+import csv
 import ctypes
 import re
 import subprocess
@@ -52,8 +53,8 @@ class Runner:
         out = self.work / ("host-" + Path(example).stem)
         subprocess.run([self.args.host, str(example), "--out", str(out), "--quiet"], check=True, timeout=600)
         path = out / "tran.csv"
-        with open(path) as f:
-            names = re.findall(r"(?:[^,(]|\([^)]*\))+", f.readline().strip())  # v(a,b) holds a comma
+        with open(path, newline="") as f:
+            names = next(csv.reader(f))  # a quoted "v(a,b)" holds a comma
         return names, np.loadtxt(path, delimiter=",", skiprows=1, ndmin=2)
 
     def check(self, name, ok, detail):
@@ -333,6 +334,35 @@ def check_advice(r):
             and float(fix.group(1)) <= 5e-6, f"exit {status}, warned {count} times, fix {fix and fix.group(1)}")
 
 
+def check_commit_log(r):
+    # A bit file's echo goes to the instance's log next to the run; ngspice's output names it once.
+    # 1000 QPSK symbols from a 100-bit file: the library echoes about a line per bit it repeats.
+    symbols = 1000
+    (r.work / "qpsk_bits.txt").write_text("#" + "0110" * 25 + "\n")
+    netlist = r.work / "echo.cir"
+    netlist.write_text("echo\n.model src korvi_iq(model=\"psk_iq_source\" m=4 fb=20k bitfile=\"qpsk_bits.txt\" "
+                       "upchoice=0 upfactor=2 ntaps=1 fc=0)\n"
+                       f"a1 %vd(out 0) src\nR1 out 0 1k\n.tran 10u {symbols * 1e-4!r}\n"
+                       ".control\nrun\nquit 0\n.endc\n.end\n")
+    status, output = r.ngspice(netlist)
+    log = r.work / "psk_iq_source%20at%20out.log"
+    logged = log.read_text().splitlines() if log.exists() else []
+    named = re.findall(r"during the commit \((\d+) lines\) is in (\S+)", output)
+    echoed = len({line.strip() for line in logged} & {line.strip() for line in output.splitlines()} - {""})
+    r.check("a bit file's echo goes to the commit's log", status == 0 and len(logged) >= symbols
+            and named == [(str(len(logged)), log.name)] and echoed == 0,
+            f"exit {status}, {len(logged)} lines logged, named {named}, {echoed} logged lines on ngspice's output, "
+            f"{len(output.splitlines())} lines there")
+    # A log that cannot be made (a folder holds its name): the commit goes on and says why.
+    log.unlink()
+    log.mkdir()
+    status, output = r.ngspice(netlist)
+    log.rmdir()
+    says = "cannot replace psk_iq_source%20at%20out.log: Is a directory; the library's standard output stays on ngspice's"
+    r.check("a log that cannot be made is named with the reason", status == 0 and says in output,
+            f"exit {status}, reason {'shown' if says in output else 'missing'}")
+
+
 def check_foreign_simulator(r):
     # Loaded by anything but the ngspice it was built for, the library offers no device.
     code_models = ctypes.CDLL(str(r.args.cm))
@@ -360,6 +390,7 @@ def main():
         check_netlist_checker(r)
         check_run_warnings(r)
         check_advice(r)
+        check_commit_log(r)
         check_foreign_simulator(r)
     print(f"{r.passed} passed, {r.failed} failed")
     return 1 if r.failed else 0

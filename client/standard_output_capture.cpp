@@ -1,4 +1,4 @@
-#include "standard_output_capture.hpp"
+#include "korvi_client/standard_output_capture.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace korvi_host {
+namespace korvi::client {
 namespace {
 
 [[noreturn]] void fail(const std::filesystem::path& file, const char* what) {
@@ -68,4 +68,9 @@ std::size_t standard_output_capture::finish() {
     return lines;
 }
 
-}  // namespace korvi_host
+std::string commit_log_line(std::string_view instance, std::size_t lines, const std::filesystem::path& log) {
+    return std::string(instance) + ": the library's standard output during the commit (" + std::to_string(lines) +
+           (lines == 1 ? " line" : " lines") + ") is in " + log.string();
+}
+
+}  // namespace korvi::client

@@ -1,11 +1,13 @@
 // The library's standard output during one commit, sent to a file: a bit file's echo can run to
-// hundreds of thousands of lines, which belong next to the results, not on the terminal.
+// hundreds of thousands of lines, which belong next to the results, not on the simulator's output.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
-namespace korvi_host {
+namespace korvi::client {
 
 class standard_output_capture {
 public:
@@ -27,4 +29,8 @@ private:
     bool active_ = false;
 };
 
-}  // namespace korvi_host
+// The one line a host prints when a commit's output went to `log`: "<instance>: the library's
+// standard output during the commit (N lines) is in <log>".
+std::string commit_log_line(std::string_view instance, std::size_t lines, const std::filesystem::path& log);
+
+}  // namespace korvi::client
