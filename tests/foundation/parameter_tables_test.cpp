@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -163,6 +164,21 @@ TEST(Descriptor, ReadingNeedsTheKeyWhileStoringFolds) {
     EXPECT_EQ(record.Fb, 6.0);
     EXPECT_EQ(cpm_descriptor::store_real(record, "F B", 7.0), 0);
     EXPECT_EQ(cpm_descriptor::store_real(record, "", 7.0), 0);
+}
+
+// A record's hash reads every real bit for bit: reals that differ only past the decimal point, or
+// lie beyond any integer (the "not given" marker), must not meet in one value.
+TEST(Descriptor, HashReadsRealsBitForBit) {
+    korvi::instance_parameters<korvi::cpm_iq_source> a{}, b{};
+    a.Fb = 0.25;
+    b.Fb = 0.75;
+    EXPECT_NE(cpm_descriptor::hash(a), cpm_descriptor::hash(b));
+    a.Fb = b.Fb = std::numeric_limits<double>::max();
+    a.V = -15.0;
+    b.V = -15.5;
+    EXPECT_NE(cpm_descriptor::hash(a), cpm_descriptor::hash(b));
+    b.V = -15.0;
+    EXPECT_EQ(cpm_descriptor::hash(a), cpm_descriptor::hash(b));
 }
 
 TEST(Descriptor, KindOfFoldsTheName) {

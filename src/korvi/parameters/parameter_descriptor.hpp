@@ -178,7 +178,7 @@ public:
         for (const auto& field : table::reals)
             std::visit(
                 [&](auto member) {
-                    if constexpr (std::is_same_v<std::remove_reference_t<decltype(record.*member)>, double>)
+                    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(record.*member)>, double>)
                         mix(std::bit_cast<uint64_t>(record.*member));
                     else
                         mix(static_cast<uint64_t>(record.*member));
