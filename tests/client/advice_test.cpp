@@ -154,7 +154,7 @@ TEST(Advice, EveryCheckIsListedOnceByName) {
     EXPECT_EQ(names, (std::vector<std::string>{
                          "iq_source_without_transient", "carrier_aliased_by_step", "samples_far_beyond_steps",
                          "samples_skipped_by_step", "dead_time_not_below_period", "cpm_index_off",
-                         "spectrum_interference_floor", "held_spectrum_pulse", "milli_read_for_mega",
+                         "raised_cosine_interference_floor", "held_raised_cosine_pulse", "milli_read_for_mega",
                          "generator_period_exceeded", "negative_gate_level", "dead_band_unresolved"}));
 }
 

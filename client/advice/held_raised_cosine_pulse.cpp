@@ -4,7 +4,7 @@
 
 namespace korvi::client::advice {
 
-void held_spectrum_pulse(const advice_input& input, std::vector<warning>& out) {
+void held_raised_cosine_pulse(const advice_input& input, std::vector<warning>& out) {
     if ((input.model != "psk_iq_source" && input.model != "qam_iq_source") || !input.handed) return;
     auto filter = input.real("filtChoice"), taps = input.real("nTaps"), up_choice = input.real("upChoice");
     if (!filter || !taps || !up_choice || *up_choice != 0.0 || *taps <= 1.0) return;

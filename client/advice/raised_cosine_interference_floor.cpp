@@ -17,7 +17,7 @@ constexpr int longest_checked = 4096;
 
 }  // namespace
 
-void spectrum_interference_floor(const advice_input& input, std::vector<warning>& out) {
+void raised_cosine_interference_floor(const advice_input& input, std::vector<warning>& out) {
     if ((input.model != "psk_iq_source" && input.model != "qam_iq_source") || !input.handed) return;
     auto filter = input.real("filtChoice"), taps = input.real("nTaps"), up = input.real("upfactor");
     auto up_choice = input.real("upChoice");
