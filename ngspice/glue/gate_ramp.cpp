@@ -1,8 +1,11 @@
 #include "gate_ramp.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvi_ngspice {
+
+double ramp_start_window(double tedge) { return std::min(1e-9, 0.01 * tedge); }
 
 korvi_gate_ramp settled_ramp(double level) { return {level, level, -HUGE_VAL}; }
 

@@ -11,6 +11,11 @@ namespace korvi_ngspice {
 
 using gate_ramps = std::array<korvi_gate_ramp, KORVI_SVPWM_GATES>;
 
+// How far after the switching instant a time point may fall for the ramp to start at the instant
+// between two points: the stored waveform is then exact from that point on (a straight line up to
+// the ramp's end), and the gate has moved by at most a hundredth of its swing.
+double ramp_start_window(double tedge);
+
 // A ramp that has ended long ago: the gate sits at `level`.
 korvi_gate_ramp settled_ramp(double level);
 

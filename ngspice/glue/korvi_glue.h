@@ -70,13 +70,16 @@ typedef struct korvi_svpwm_point {
 void korvi_svpwm_static(korvi_svpwm_instance* pwm, korvi_svpwm_point* now, double lambda, int transient, double* gates);
 /* One transient evaluation at t_now (now->inputs given) after the accepted point `before`. A gate
  * change between the two is bisected through the library's gate function (inputs linear between the
- * points); with tedge > 0 the ramp starts at the first time found with the new levels, with tedge 0
- * the gate steps there. Fills now->ramps and the gate voltages at t_now; answers 1 and a breakpoint
- * when a time point is needed within ttol after the change (and, with tedge 0, within ttol before
- * it) or at the end of a ramp, else 0. */
+ * points). With tedge > 0 the ramp starts at the first time found with the new levels; when t_now
+ * lies more than a small window (1 ns at most) after it, the answer is 1 and a breakpoint half that
+ * window after the change, which takes the step back. Else the answer is 1 and a breakpoint at the
+ * next ramp's end or, the inputs extrapolated along the same line, just after the next gate change
+ * foreseen within the simulator's next steps (max_step the largest step it takes, 0 when unknown),
+ * or 0 when none is needed. With tedge 0 the gate steps at the change and the breakpoint puts a time
+ * point within ttol before and after it. Fills now->ramps and the gate voltages at t_now. */
 int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before, double t_now,
-                          korvi_svpwm_point* now, double lambda, double ttol, double tedge, double* gates,
-                          double* breakpoint);
+                          korvi_svpwm_point* now, double lambda, double ttol, double tedge, double max_step,
+                          double* gates, double* breakpoint);
 void korvi_svpwm_release(korvi_svpwm_instance* pwm);
 
 #ifdef __cplusplus

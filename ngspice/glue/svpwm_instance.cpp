@@ -41,7 +41,7 @@ const char* const source_names[sources] = {"korvi_continuation_source", "korvi_t
 // a time point see the inputs of the one before, and then the library is not asked again (in a
 // step that holds an edge, that saves the bisection, some twenty evaluations).
 struct transient_arguments {
-    double t_before, t_now, lambda, ttol, tedge;
+    double t_before, t_now, lambda, ttol, tedge, max_step;
     korvi_svpwm_point before;
     double inputs[KORVI_SVPWM_INPUTS];
 };
@@ -238,37 +238,62 @@ extern "C" void korvi_svpwm_static(korvi_svpwm_instance* pwm, korvi_svpwm_point*
 
 namespace {
 
+// The inputs at time t, taken linear through the accepted point and the present one (between them
+// an interpolation, after t_now a forecast: the carrier is piecewise linear, the references slow).
+struct input_line {
+    double t_before, t_now;
+    const double* before;
+    const double* now;
+
+    std::array<double, KORVI_SVPWM_INPUTS> at(double t) const {
+        const double w = (t - t_before) / (t_now - t_before);
+        std::array<double, KORVI_SVPWM_INPUTS> inputs{};
+        for (std::size_t k = 0; k < inputs.size(); ++k) inputs[k] = before[k] + w * (now[k] - before[k]);
+        return inputs;
+    }
+};
+
+// The breakpoint that lands a time point just after the next gate change the inputs' line foresees
+// within the simulator's next two steps, if any: a step that would pass the change is then not
+// taken back, and the step into the change's ramp is long enough for the ramp's end to follow it.
+std::optional<double> foreseen_change(korvi_svpwm_instance& pwm, const input_line& line, double lambda, double tedge,
+                                      double max_step, const std::array<double, gates>& now) {
+    double reach = 2.0 * (line.t_now - line.t_before);
+    if (max_step > 0.0) reach = std::min(reach, max_step);
+    const double shortest = 0.5 * tedge, window = ramp_start_window(tedge);
+    auto same_as_now = [&](double t) { return pwm.gate_levels(line.at(t).data(), lambda, true) == now; };
+    const double far = line.t_now + reach + shortest;
+    if (same_as_now(far)) return std::nullopt;
+    edge_bracket edge = bracket_change(line.t_now, far, 0.125 * window, same_as_now);
+    return foreseen_edge_breakpoint(line.t_now, edge.after, reach, shortest, window);
+}
+
 // The ramps and gate voltages at t_now after the accepted point `before`, and the breakpoint the
 // step asks for, if any.
 std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before, const korvi_svpwm_point& before,
                                      double t_now, const double* inputs, double lambda, double ttol, double tedge,
-                                     gate_ramps& ramps, std::array<double, gates>& levels) {
+                                     double max_step, gate_ramps& ramps, std::array<double, gates>& levels) {
     std::copy(std::begin(before.ramps), std::end(before.ramps), ramps.begin());
     std::array<double, gates> earlier{};
     for (uint32_t k = 0; k < gates; ++k) earlier[k] = ramps[k].to;
     const std::array<double, gates> target = pwm.gate_levels(inputs, lambda, true);
+    const input_line line{t_before, t_now, before.inputs, inputs};
+    const double window = ramp_start_window(tedge);
     std::optional<double> landing;
     if (target != earlier && t_now > t_before) {
-        auto same_as_before = [&](double t) {
-            double w = (t - t_before) / (t_now - t_before);
-            std::array<double, KORVI_SVPWM_INPUTS> at{};
-            for (std::size_t k = 0; k < at.size(); ++k) at[k] = before.inputs[k] + w * (inputs[k] - before.inputs[k]);
-            return pwm.gate_levels(at.data(), lambda, true) == earlier;
-        };
+        auto same_as_before = [&](double t) { return pwm.gate_levels(line.at(t).data(), lambda, true) == earlier; };
         if (tedge > 0.0) {
-            // The ramp starts on a time point within ttol of the change: on the accepted or the
-            // present point when one is that close (then its end, where another time point goes,
-            // lies a whole tedge after a point), else on a point put at the first time found with
-            // the new levels. Half the tolerance for the bracket and half for the nearness.
+            // The ramp starts at the first time found with the new levels (within half of ttol), on
+            // the accepted point when that is as close, or between the points when the present one
+            // lies at most the window after it; a step that passed the change further is taken
+            // back to land half the window after it.
             const double half = 0.5 * ttol;
             edge_bracket edge = bracket_change(t_before, t_now, half, same_as_before);
             double start = edge.after;
             if (edge.after - t_before <= half)
                 start = t_before;
-            else if (t_now - edge.after <= half)
-                start = t_now;
-            else
-                landing = edge.after;
+            else if (t_now - edge.after > window)
+                landing = edge.after + 0.5 * window;
             ramps = start_ramps(ramps, target.data(), start, tedge);
         } else {
             // Half the tolerance on each side keeps both bracketing time points within ttol of the step.
@@ -278,24 +303,27 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
         }
     }
     for (uint32_t k = 0; k < gates; ++k) levels[k] = ramp_level(ramps[k], t_now, tedge);
-    if (landing) return landing;
-    double end = tedge > 0.0 ? next_ramp_end(ramps, t_before + ttol, tedge) : -1.0;
-    if (end < 0.0) return std::nullopt;
-    return end;
+    if (landing || !(tedge > 0.0)) return landing;
+    const double end = next_ramp_end(ramps, t_before + ttol, tedge);
+    const std::optional<double> foreseen =
+        t_now > t_before ? foreseen_change(pwm, line, lambda, tedge, max_step, target) : std::nullopt;
+    if (!foreseen) return end < 0.0 ? std::nullopt : std::optional<double>(end);
+    if (end < 0.0) return foreseen;
+    return merged_breakpoint(end, *foreseen, window);
 }
 
 }  // namespace
 
 extern "C" int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before,
                                      double t_now, korvi_svpwm_point* now, double lambda, double ttol, double tedge,
-                                     double* levels, double* breakpoint) {
+                                     double max_step, double* levels, double* breakpoint) {
     pwm->observe(t_before, before->inputs);
-    transient_arguments call{t_before, t_now, lambda, ttol, tedge, *before, {}};
+    transient_arguments call{t_before, t_now, lambda, ttol, tedge, max_step, *before, {}};
     std::copy(now->inputs, now->inputs + KORVI_SVPWM_INPUTS, call.inputs);
     if (!same_call(pwm->last_transient, call)) {
         pwm->last_transient.reset();
         pwm->last_breakpoint = transient_step(*pwm, t_before, *before, t_now, now->inputs, lambda, ttol, tedge,
-                                              pwm->last_ramps, pwm->last_levels);
+                                              max_step, pwm->last_ramps, pwm->last_levels);
         pwm->last_transient = call;
     }
     std::copy(pwm->last_ramps.begin(), pwm->last_ramps.end(), now->ramps);

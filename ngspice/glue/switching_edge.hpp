@@ -29,4 +29,15 @@ edge_bracket bracket_change(double t_before, double t_now, double tolerance, Sam
 // present point already bracket it that closely.
 std::optional<double> edge_breakpoint(double t_before, double t_now, const edge_bracket& edge, double tolerance);
 
+// The breakpoint for a change foreseen at `edge` after the present point t_now, when the simulator's
+// next step reaches at most `reach`: `window`/2 after the change when the next step can land there;
+// half way to it when the change lies beyond the next step but the step after would be shorter than
+// `shortest`, so that neither of the two steps into the change is short; else none.
+std::optional<double> foreseen_edge_breakpoint(double t_now, double edge, double reach, double shortest, double window);
+
+// One breakpoint for a ramp's end and a foreseen change's breakpoint: the earlier of the two, or,
+// when they lie within window/2 of each other, the later, which then stays within `window` after
+// the change and within window/2 of the ramp's end (two points that close would squeeze a step).
+double merged_breakpoint(double ramp_end, double foreseen, double window);
+
 }  // namespace korvi_ngspice

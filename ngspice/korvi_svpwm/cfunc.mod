@@ -6,6 +6,8 @@
 
 #include <stdio.h>
 
+#include "ngspice/cktdefs.h"
+
 #include "korvi_glue.h"
 
 #define POINT_TAG 0
@@ -80,8 +82,9 @@ void cm_korvi_svpwm(ARGS)
 
     if (transient && TIME > T(1)) {
         const korvi_svpwm_point *before = (const korvi_svpwm_point *) cm_analog_get_ptr(POINT_TAG, 1);
-        if (korvi_svpwm_transient(pwm, T(1), before, TIME, now, lambda, PARAM(ttol), PARAM(tedge), gates,
-                                  &breakpoint))
+        CKTcircuit *ckt = cm_get_circuit();
+        if (korvi_svpwm_transient(pwm, T(1), before, TIME, now, lambda, PARAM(ttol), PARAM(tedge),
+                                  ckt ? ckt->CKTmaxStep : 0.0, gates, &breakpoint))
             cm_analog_set_temp_bkpt(breakpoint);
     } else {
         korvi_svpwm_static(pwm, now, lambda, transient, gates);

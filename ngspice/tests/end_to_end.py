@@ -163,9 +163,31 @@ def exact_edges(r):
     return np.array([[float(x) for x in line.split(",")] for line in lines])
 
 
+def half_level_crossings(t, g, level):
+    """Where the stored gate waveform, straight between time points, passes half the gate level."""
+    above = g > level / 2
+    k = np.nonzero(above[1:] != above[:-1])[0]
+    return t[k] + (level / 2 - g[k]) / (g[k + 1] - g[k]) * (t[k + 1] - t[k])
+
+
+def ramp_errors(t, g, level, edges, tedge):
+    """For each exact switching instant: how far the stored waveform's half-level crossing lies from
+    the ramp's middle, the instant + tedge/2, and the nearest time point from the ramp's end. Empty
+    when the crossings and the instants do not pair up one to one."""
+    crossings = half_level_crossings(t, g, level)
+    if len(crossings) != len(edges):
+        return np.array([]), np.array([])
+    middle = edges + tedge / 2
+    ends = np.searchsorted(t, edges + tedge)
+    end_distance = np.minimum(np.abs(t[np.minimum(ends, len(t) - 1)] - (edges + tedge)),
+                              np.abs(t[np.maximum(ends - 1, 0)] - (edges + tedge)))
+    return np.abs(crossings - middle), end_distance
+
+
 def check_ramp_edges(r):
-    """The svpwm twin with gate ramps of 100 ns: every ramp starts on a time point within ttol of
-    the library's switching instant and ends on one 100 ns later."""
+    """The svpwm twin with gate ramps of 100 ns: every ramp starts at the library's switching
+    instant (the stored waveform crosses half the gate level tedge/2 later) and ends on a time point
+    tedge later."""
     tedge, ttol = 100e-9, 1e-12
     netlist = r.work / "svpwm_ramps.cir"
     netlist.write_text((HERE / "twins" / "svpwm.cir").read_text().replace("tedge=0", f"tedge={tedge!r}"))
@@ -175,21 +197,16 @@ def check_ramp_edges(r):
         return
     names, ng = r.table("svpwm.dat")
     edges = exact_edges(r)
-    t = ng[:, 0]
-    worst_start, worst_length, counted = 0.0, 0.0, 0
-    for gate in range(1, 3):
-        g = ng[:, names.index(f"v(t{gate},t{gate}n)")]
-        level = np.where(g > 6.0, 12.0, 0.0)
-        starts = np.nonzero((g[:-1] == level[:-1]) & (g[1:] != g[:-1]))[0]
+    worst_middle, worst_end, counted = 0.0, 0.0, 0
+    for gate in range(1, 7):
         mine = edges[edges[:, 0] == gate, 1]
-        for k in starts:
-            worst_start = max(worst_start, np.min(np.abs(mine - t[k])))
-            end = k + 1 + np.argmax(np.isin(g[k + 1:], (0.0, 12.0)))
-            worst_length = max(worst_length, abs(t[end] - t[k] - tedge))
-        counted += len(starts) if len(starts) == len(mine) else -10**6
-    r.check("svpwm ramps start at the exact switching times and last tedge", counted > 0 and worst_start <= ttol
-            and worst_length <= 1e-15, f"{counted} ramps of gates 1 and 2, ramp start at most {worst_start:.3g} s "
-            f"from the exact instant (ttol {ttol:g} s), length off by at most {worst_length:.3g} s")
+        middle, end = ramp_errors(ng[:, 0], ng[:, names.index(f"v(t{gate},t{gate}n)")], 12.0, mine, tedge)
+        counted += len(middle) if len(middle) else -10**6
+        worst_middle = max([worst_middle, *middle])
+        worst_end = max([worst_end, *end])
+    r.check("svpwm ramps start at the exact switching times and last tedge", counted > 0 and worst_middle <= ttol
+            and worst_end <= ttol, f"{counted} ramps of six gates, half-level crossing at most {worst_middle:.3g} s "
+            f"from the exact instant + tedge/2 (ttol {ttol:g} s), ramp end at most {worst_end:.3g} s from a time point (exact instant + tedge)")
 
 
 def check_bridge(r):

@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "gate_ramp.hpp"
 #include "iq_playback.hpp"
@@ -67,6 +68,30 @@ TEST(SwitchingEdge, BreakpointComesFirstBeforeThenAfterTheChange) {
     EXPECT_EQ(edge_breakpoint(0.4e-6, 1e-6, {0.4e-6 + tol / 4, 0.4e-6 + tol / 2}, tol), 0.4e-6 + tol / 2);
     // Already bracketed closely on both sides.
     EXPECT_FALSE(edge_breakpoint(0.4e-6, 0.4e-6 + tol, {0.4e-6 + tol / 4, 0.4e-6 + tol / 2}, tol));
+}
+
+TEST(SwitchingEdge, ForeseenChangeGetsAPointJustAfterItOrTwoEvenSteps) {
+    const double window = 1e-9, shortest = 75e-9, reach = 1e-6;
+    struct row {
+        double edge;
+        std::optional<double> expected;
+    };
+    for (row r : {row{0.4e-6, 0.4e-6 + window / 2},  // within the next step
+                  row{1e-6, 1e-6 + window / 2},      // at its reach
+                  row{1.05e-6, 0.525e-6},            // the step after would be 50 ns: two halves
+                  row{1.2e-6, std::nullopt}}) {      // the step after can reach it as well
+        std::optional<double> b = foreseen_edge_breakpoint(0.0, r.edge, reach, shortest, window);
+        ASSERT_EQ(b.has_value(), r.expected.has_value()) << "edge " << r.edge;
+        if (b) {
+            EXPECT_NEAR(*b, *r.expected, 1e-18) << "edge " << r.edge;
+        }
+    }
+    // A ramp's end and a foreseen change closer than half the window share the later point.
+    EXPECT_EQ(merged_breakpoint(1e-6, 1e-6 + 0.3e-9, window), 1e-6 + 0.3e-9);
+    EXPECT_EQ(merged_breakpoint(1e-6 + 0.3e-9, 1e-6, window), 1e-6 + 0.3e-9);
+    EXPECT_EQ(merged_breakpoint(1e-6, 2e-6, window), 1e-6);
+    EXPECT_EQ(ramp_start_window(150e-9), 1e-9);
+    EXPECT_EQ(ramp_start_window(10e-9), 0.1e-9);
 }
 
 TEST(GateRamp, LevelFollowsTheRampAndStepsWithoutTransitionTime) {
