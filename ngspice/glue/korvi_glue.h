@@ -80,6 +80,10 @@ void korvi_svpwm_static(korvi_svpwm_instance* pwm, korvi_svpwm_point* now, doubl
 int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before, double t_now,
                           korvi_svpwm_point* now, double lambda, double ttol, double tedge, double max_step,
                           double* gates, double* breakpoint);
+/* The accepted point's ramps carried to t_now, with no library evaluation: for the first iteration
+ * of a step, whose inputs are still the last solution's and whose answer never stands. */
+void korvi_svpwm_carry(const korvi_svpwm_point* before, double t_now, korvi_svpwm_point* now, double tedge,
+                       double* gates);
 void korvi_svpwm_release(korvi_svpwm_instance* pwm);
 
 #ifdef __cplusplus

@@ -333,4 +333,12 @@ extern "C" int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before,
     return 1;
 }
 
+extern "C" void korvi_svpwm_carry(const korvi_svpwm_point* before, double t_now, korvi_svpwm_point* now, double tedge,
+                                  double* levels) {
+    for (uint32_t k = 0; k < gates; ++k) {
+        now->ramps[k] = before->ramps[k];
+        levels[k] = ramp_level(before->ramps[k], t_now, tedge);
+    }
+}
+
 extern "C" void korvi_svpwm_release(korvi_svpwm_instance* pwm) { delete pwm; }

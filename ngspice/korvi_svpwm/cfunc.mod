@@ -83,8 +83,13 @@ void cm_korvi_svpwm(ARGS)
     if (transient && TIME > T(1)) {
         const korvi_svpwm_point *before = (const korvi_svpwm_point *) cm_analog_get_ptr(POINT_TAG, 1);
         CKTcircuit *ckt = cm_get_circuit();
-        if (korvi_svpwm_transient(pwm, T(1), before, TIME, now, lambda, PARAM(ttol), PARAM(tedge),
-                                  ckt ? ckt->CKTmaxStep : 0.0, gates, &breakpoint))
+        /* A step's first iteration sees the inputs of the last solution, not of TIME, and Newton
+           never stops there: the gates carry on from the accepted point without asking the
+           library, which halves its evaluations (and its look-ahead for the next edge). */
+        if (ckt && (ckt->CKTmode & MODEINITPRED))
+            korvi_svpwm_carry(before, TIME, now, PARAM(tedge), gates);
+        else if (korvi_svpwm_transient(pwm, T(1), before, TIME, now, lambda, PARAM(ttol), PARAM(tedge),
+                                       ckt ? ckt->CKTmaxStep : 0.0, gates, &breakpoint))
             cm_analog_set_temp_bkpt(breakpoint);
     } else {
         korvi_svpwm_static(pwm, now, lambda, transient, gates);

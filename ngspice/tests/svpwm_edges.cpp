@@ -3,8 +3,9 @@
 // degrees apart, a DC bus and a triangular PULSE carrier, as ngspice defines them) and every gate
 // change found on a scan grid is bisected to the last representable time.
 //
-// Usage: korvi_svpwm_edges VOUT_MAG PWM_FREQ DEAD_TIME AMPLITUDE FREQ BUS PERIOD TSTOP
-// Prints "gate,time,level" for every edge, gate 1 to 6.
+// Usage: korvi_svpwm_edges VOUT_MAG PWM_FREQ DEAD_TIME AMPLITUDE FREQ BUS PERIOD TSTOP [TOP]
+// Prints "gate,time,level" for every edge, gate 1 to 6. Without TOP the carrier is
+// PULSE(0 1 0 PERIOD/2 PERIOD/2 1f PERIOD); with it, PULSE(0 1 0 R R TOP PERIOD), R = (PERIOD - TOP)/2.
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -18,12 +19,12 @@ extern "C" int cm_message_send(char* message) { return std::fprintf(stderr, "%s\
 namespace {
 
 struct drive {
-    double amplitude, freq, bus, period;
+    double amplitude, freq, bus, period, rise, width;
 
-    // PULSE(0 1 0 period/2 period/2 1f period), computed as ngspice computes it: a triangle from 0
-    // up to 1 and back (ngspice reads a pulse width of 0 as the whole run).
+    // PULSE(0 1 0 rise rise width period), computed as ngspice computes it: a triangle from 0 up
+    // to 1 and back (ngspice reads a pulse width of 0 as the whole run).
     double carrier(double t) const {
-        const double rise = period / 2.0, width = 1e-15, fall = period / 2.0;
+        const double fall = rise;
         if (t > period) t -= period * std::floor(t / period);
         if (t <= 0.0 || t >= rise + width + fall) return 0.0;
         if (t >= rise && t <= rise + width) return 1.0;
@@ -42,12 +43,12 @@ struct drive {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 9) {
-        std::fprintf(stderr, "usage: %s VOUT_MAG PWM_FREQ DEAD_TIME AMPLITUDE FREQ BUS PERIOD TSTOP\n", argv[0]);
+    if (argc != 9 && argc != 10) {
+        std::fprintf(stderr, "usage: %s VOUT_MAG PWM_FREQ DEAD_TIME AMPLITUDE FREQ BUS PERIOD TSTOP [TOP]\n", argv[0]);
         return 2;
     }
-    double value[8];
-    for (int k = 0; k < 8; ++k) value[k] = std::strtod(argv[k + 1], nullptr);
+    double value[9];
+    for (int k = 0; k + 1 < argc; ++k) value[k] = std::strtod(argv[k + 1], nullptr);
     korvi_parameter parameters[3] = {
         {"vout_mag", nullptr, value[0]}, {"pwm_freq", nullptr, value[1]}, {"dead_time_igbt", nullptr, value[2]}};
     const char* problem = "";
@@ -56,7 +57,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "svpwm refused: %s\n", problem);
         return 1;
     }
-    const drive d{value[3], value[4], value[5], value[6]};
+    const double period = value[6];
+    const drive d = argc == 10 ? drive{value[3], value[4], value[5], period, (period - value[8]) / 2.0, value[8]}
+                               : drive{value[3], value[4], value[5], period, period / 2.0, 1e-15};
     const double tstop = value[7], scan = d.period / 200.0;
     auto gates_at = [&](double t) {
         std::array<double, KORVI_SVPWM_GATES> g{};
