@@ -8,9 +8,10 @@ Runs the netlists in turn, RUNS times each: korvi_svpwm as in examples/ngspice/s
 (its 18 outputs connected), the same with the output vector null (gates only, as the behavioural
 netlist makes), and the behavioural netlist; with --against, the two korvi netlists once more
 with another build of the code models, so that two builds alternate in one session. Prints each
-one's median wall time, its time points, ngspice's attempted points, those taken back for a
+one's median wall time and CPU time, its time points, ngspice's attempted points, those taken back for a
 breakpoint (redone up to a gate edge or a ramp end), those rejected for convergence or truncation
-error, its Newton iterations per attempted point, and the ratios against the behavioural netlist.
+error, its Newton iterations per attempted point, and the ratios against the behavioural netlist
+(of the medians, and the median of each round's ratio).
 With --edges (the korvi_svpwm_edges tool), it also runs the gates-only netlist once with its gates
 written out and prints the edge error: how far the stored waveform's half-level crossing of each
 gate lies from the library's exact switching instant + tedge/2, where the ramp of tedge that starts
@@ -18,6 +19,7 @@ at the instant crosses it. A benchmark, not a test: it asserts nothing.
 """
 import argparse
 import re
+import resource
 import statistics
 import subprocess
 import sys
@@ -57,8 +59,13 @@ def behavioural_netlist(work):
     return path
 
 
+def cpu_seconds():
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return used.ru_utime + used.ru_stime
+
+
 def run(netlist, work):
-    started = time.monotonic()
+    started, cpu_before = time.monotonic(), cpu_seconds()
     done = subprocess.run(["ngspice", "-b", str(netlist)], cwd=work, capture_output=True, text=True, check=True)
     wall = time.monotonic() - started
 
@@ -67,7 +74,7 @@ def run(netlist, work):
 
     attempted = figure("Transient timepoints")
     points, rejected = figure("npts"), figure("Rejected timepoints")
-    return wall, {"points": points, "attempted": attempted, "redone": attempted - points - rejected,
+    return wall, {"cpu": cpu_seconds() - cpu_before, "points": points, "attempted": attempted, "redone": attempted - points - rejected,
                   "rejected": rejected, "iterations": figure("Transient iterations")}
 
 
@@ -108,23 +115,30 @@ def main():
             netlists["korvi gates" + suffix] = (work, korvi_netlist(work, "korvi_gates.cir", False))
         netlists["behavioural"] = (Path(top), behavioural_netlist(top))
         walls = {name: [] for name in netlists}
+        cpus = {name: [] for name in netlists}
         figures = {}
         for _ in range(args.runs):
             for name, (work, netlist) in netlists.items():
                 wall, figures[name] = run(netlist, work)
                 walls[name].append(wall)
+                cpus[name].append(figures[name]["cpu"])
         edges = {suffix: edge_error(netlists["korvi gates" + suffix][0], args.edges) for suffix in builds} \
             if args.edges else {}
     median = {name: statistics.median(w) for name, w in walls.items()}
+    median_cpu = {name: statistics.median(c) for name, c in cpus.items()}
     anchor = "behavioural"
     for name in netlists:
         f = figures[name]
         print(f"{name:23s} median {median[name]:.2f} s of {args.runs} ({' '.join(f'{w:.2f}' for w in walls[name])}), "
+              f"CPU {median_cpu[name]:.2f} s, "
               f"{f['points']} time points, {f['attempted']} attempted, {f['redone']} redone, {f['rejected']} rejected, "
               f"{f['iterations'] / f['attempted']:.2f} iterations per attempt")
     for name in netlists:
         if name != anchor:
-            print(f"ratio {name} / {anchor}: wall {median[name] / median[anchor]:.2f}, "
+            # The machine's speed drifts between rounds: the ratio within each round, then its median.
+            per_round = statistics.median(w / a for w, a in zip(walls[name], walls[anchor]))
+            print(f"ratio {name} / {anchor}: wall {median[name] / median[anchor]:.2f} "
+                  f"(median of the rounds' ratios {per_round:.2f}), CPU {median_cpu[name] / median_cpu[anchor]:.2f}, "
                   f"time points {figures[name]['points'] / figures[anchor]['points']:.2f}")
     for suffix, (worst, counted) in edges.items():
         print(f"edge error{suffix}: {counted} edges, stored half-level crossing at most {worst:.3g} s from the "

@@ -51,6 +51,8 @@ korvi_svpwm_instance* korvi_svpwm_commit(const char* instance, const korvi_param
 void korvi_svpwm_gates(korvi_svpwm_instance* pwm, const double* inputs, double lambda, int transient, double* gates);
 void korvi_svpwm_outputs(korvi_svpwm_instance* pwm, const double* inputs, double lambda, double time, int transient,
                          double* outputs);
+/* The outputs of the last korvi_svpwm_outputs call, with no evaluation. */
+void korvi_svpwm_last_outputs(const korvi_svpwm_instance* pwm, double* outputs);
 /* Answers 0 while the inputs differ from those of the previous call beyond rounding (outputs
  * computed from this call's inputs only stand once they have settled); keeps them for the next. */
 int korvi_svpwm_inputs_settled(korvi_svpwm_instance* pwm, const double* inputs);

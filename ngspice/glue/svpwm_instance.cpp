@@ -215,6 +215,10 @@ extern "C" void korvi_svpwm_outputs(korvi_svpwm_instance* pwm, const double* inp
     std::copy(pwm->last_output_values.begin(), pwm->last_output_values.end(), values);
 }
 
+extern "C" void korvi_svpwm_last_outputs(const korvi_svpwm_instance* pwm, double* values) {
+    std::copy(pwm->last_output_values.begin(), pwm->last_output_values.end(), values);
+}
+
 extern "C" int korvi_svpwm_inputs_settled(korvi_svpwm_instance* pwm, const double* inputs) {
     bool settled = pwm->last_inputs.has_value();
     std::array<double, KORVI_SVPWM_INPUTS> now{};

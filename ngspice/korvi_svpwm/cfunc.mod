@@ -58,7 +58,8 @@ void cm_korvi_svpwm(ARGS)
     korvi_svpwm_point *now;
     double gates[KORVI_SVPWM_GATES], outputs[KORVI_SVPWM_OUTPUTS];
     double lambda, breakpoint;
-    int transient = ANALYSIS == TRANSIENT, k;
+    int transient = ANALYSIS == TRANSIENT, k, first_iteration;
+    CKTcircuit *ckt = cm_get_circuit();
 
     if (INIT) {
         release_pwm(mif_private, MIF_CB_DESTROY);
@@ -79,14 +80,15 @@ void cm_korvi_svpwm(ARGS)
     now->inputs[3] = INPUT(vdc);
     now->inputs[4] = INPUT(vtr);
     lambda = cm_analog_ramp_factor();
+    /* A step's first iteration sees the inputs of the last solution, not of TIME, and Newton never
+       stops there: the gates carry on from the accepted point and the outputs keep their last
+       values without asking the library, which halves its evaluations (and the look-ahead for the
+       next edge). */
+    first_iteration = transient && TIME > T(1) && ckt && (ckt->CKTmode & MODEINITPRED);
 
     if (transient && TIME > T(1)) {
         const korvi_svpwm_point *before = (const korvi_svpwm_point *) cm_analog_get_ptr(POINT_TAG, 1);
-        CKTcircuit *ckt = cm_get_circuit();
-        /* A step's first iteration sees the inputs of the last solution, not of TIME, and Newton
-           never stops there: the gates carry on from the accepted point without asking the
-           library, which halves its evaluations (and its look-ahead for the next edge). */
-        if (ckt && (ckt->CKTmode & MODEINITPRED))
+        if (first_iteration)
             korvi_svpwm_carry(before, TIME, now, PARAM(tedge), gates);
         else if (korvi_svpwm_transient(pwm, T(1), before, TIME, now, lambda, PARAM(ttol), PARAM(tedge),
                                        ckt ? ckt->CKTmaxStep : 0.0, gates, &breakpoint))
@@ -102,7 +104,10 @@ void cm_korvi_svpwm(ARGS)
     OUTPUT(t6) = gates[5];
 
     if (!PORT_NULL(outputs)) {
-        korvi_svpwm_outputs(pwm, now->inputs, lambda, transient ? TIME : 0.0, transient, outputs);
+        if (first_iteration)
+            korvi_svpwm_last_outputs(pwm, outputs);
+        else
+            korvi_svpwm_outputs(pwm, now->inputs, lambda, transient ? TIME : 0.0, transient, outputs);
         for (k = 0; k < PORT_SIZE(outputs); k++)
             OUTPUT(outputs[k]) = outputs[k];
     }
@@ -112,6 +117,6 @@ void cm_korvi_svpwm(ARGS)
        the inputs and would keep the lag of one iteration within Newton's tolerance, so with them
        connected another iteration is asked for until the inputs settle. Forcing that third
        iteration on every point without outputs cost a quarter of the wall time. */
-    if (!PORT_NULL(outputs) && !korvi_svpwm_inputs_settled(pwm, now->inputs))
+    if (!PORT_NULL(outputs) && !first_iteration && !korvi_svpwm_inputs_settled(pwm, now->inputs))
         cm_analog_not_converged();
 }
