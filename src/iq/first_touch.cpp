@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
 constexpr std::uintptr_t small_page = 4096;
+// Small pages fault one by one, about as slowly as a huge page is cleared per 64 of them.
+constexpr std::uintptr_t small_piece = 64 * small_page;
 
 }  // namespace
 
@@ -25,9 +27,12 @@ std::vector<page_piece> reserve_in_pieces(std::vector<double>& samples, std::siz
     if (begin >= end) return pieces;
     const std::uintptr_t first = std::min((begin + huge_page - 1) & ~(huge_page - 1), end);
     const std::uintptr_t last = std::max(end & ~(huge_page - 1), first);
-    if (begin < first) pieces.push_back({begin, first});
-    for (std::uintptr_t page = first; page < last; page += huge_page) pieces.push_back({page, page + huge_page});
-    if (last < end) pieces.push_back({last, end});
+    const auto split = [&pieces](std::uintptr_t from, std::uintptr_t to, std::uintptr_t size) {
+        for (std::uintptr_t piece = from; piece < to; piece += size) pieces.push_back({piece, std::min(piece + size, to)});
+    };
+    split(begin, first, small_piece);
+    split(first, last, huge_page);
+    split(last, end, small_piece);
     return pieces;
 }
 

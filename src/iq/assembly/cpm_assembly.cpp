@@ -45,40 +45,59 @@ void turn(std::vector<double>& phase, double* i, std::size_t first, std::size_t 
     portable_sincos(angle, count, angle, i);
 }
 
+enum class task_kind { touch, size, filter, sum, time, turn };
+
+struct task {
+    task_kind kind;
+    std::size_t index;  // of the piece, the vector or the block
+};
+
 // The three vectors on several threads, in tasks taken in order: the kernel clears the pages, each
 // vector is sized, the frequency is filtered block by block (or at once where the filter form cannot
 // be split), one task sums the phase block by block as the frequencies arrive, the time grid goes
-// block by block, and each block's cosines and sines follow as soon as its phase is summed. Every
-// sample gets the bits the single-thread road gives it.
+// block by block, and each block's cosines and sines follow as soon as its phase is summed. The sum
+// has to go one sample after the other, so Q's pages, its filter and the sum come first, and the other
+// vectors' pages are cleared while it runs. Every sample gets the bits the single-thread road gives it.
 void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<const double> amplitudes,
                          std::span<const double> taps, const waveform_timing& timing, upsampling_method method,
                          double scale, int threads) {
     std::vector<double>& phase = waveform.q_samples;
     std::vector<double>* const vectors[] = {&phase, &waveform.i_samples, &waveform.times};
     constexpr std::size_t vector_count = std::size(vectors);
-    std::vector<std::pair<std::size_t, page_piece>> pieces;
-    for (std::size_t v = 0; v < vector_count; ++v) {
-        for (const page_piece& piece : reserve_in_pieces(*vectors[v], samples)) pieces.emplace_back(v, piece);
-    }
-    std::size_t piece_count[vector_count] = {};
-    for (const auto& piece : pieces) ++piece_count[piece.first];
+    std::vector<page_piece> pieces[vector_count];
+    for (std::size_t v = 0; v < vector_count; ++v) pieces[v] = reserve_in_pieces(*vectors[v], samples);
     const std::optional<zero_stuffed_filter> pieceable =
         branch_in_pieces(samples, amplitudes, 0, samples, taps, timing, method, scale);
     const std::size_t blocks = (samples + block_samples - 1) / block_samples;
     const std::size_t filter_tasks = pieceable ? blocks : 1;
-    phase_accumulator accumulator(timing.sample_rate);
 
+    std::vector<task> tasks;
+    const auto add = [&tasks](task_kind kind, std::size_t count, std::size_t from = 0) {
+        for (std::size_t n = from; n < from + count; ++n) tasks.push_back({kind, n});
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> piece_of;  // (vector, piece) of each touch task
+    const auto add_touches = [&](std::size_t v) {
+        for (std::size_t p = 0; p < pieces[v].size(); ++p) {
+            tasks.push_back({task_kind::touch, piece_of.size()});
+            piece_of.emplace_back(v, p);
+        }
+    };
+    add_touches(0);
+    add(task_kind::size, 1, 0);
+    add(task_kind::filter, filter_tasks);
+    add(task_kind::sum, 1);
+    add_touches(1);
+    add_touches(2);
+    add(task_kind::size, 1, 1);
+    add(task_kind::size, 1, 2);
+    add(task_kind::time, blocks);
+    add(task_kind::turn, blocks);
+
+    phase_accumulator accumulator(timing.sample_rate);
     std::atomic<std::size_t> touched[vector_count] = {};
     std::atomic<bool> sized[vector_count] = {};
     const auto filtered = std::make_unique<std::atomic<bool>[]>(filter_tasks);
     std::atomic<std::size_t> summed{0};
-
-    // Task order: pieces, sizes, filter, sum, time grid, turns.
-    const std::size_t size_task = pieces.size();
-    const std::size_t filter_task = size_task + vector_count;
-    const std::size_t sum_task = filter_task + filter_tasks;
-    const std::size_t time_task = sum_task + 1;
-    const std::size_t turn_task = time_task + blocks;
     const auto block = [samples](std::size_t b) {
         const std::size_t first = b * block_samples;
         return std::pair{first, std::min(block_samples, samples - first)};
@@ -86,44 +105,54 @@ void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<c
     task_waits waits;
     const auto wait_sized = [&](std::size_t v) { return waits.wait_until([&] { return sized[v].load(); }); };
 
-    const auto run = [&](std::size_t task) {
-        if (task < size_task) {
-            first_touch(pieces[task].second);
-            ++touched[pieces[task].first];
-        } else if (task < filter_task) {
-            const std::size_t v = task - size_task;
-            if (!waits.wait_until([&] { return touched[v].load() == piece_count[v]; })) return;
-            vectors[v]->resize(samples);
-            sized[v] = true;
-        } else if (task < sum_task) {
-            if (!wait_sized(0)) return;
-            if (pieceable) {
-                const auto [first, count] = block(task - filter_task);
-                pieceable->fill(phase.data() + first, first, count);
-            } else {
-                shape_branch(phase, samples, amplitudes, 0, samples, taps, timing, method, scale);
+    const auto run = [&](const task& t) {
+        switch (t.kind) {
+            case task_kind::touch: {
+                const auto [v, p] = piece_of[t.index];
+                first_touch(pieces[v][p]);
+                ++touched[v];
+                return;
             }
-            filtered[task - filter_task] = true;
-        } else if (task < time_task) {
-            for (std::size_t b = 0; b < blocks; ++b) {
-                if (!waits.wait_until([&] { return filtered[pieceable ? b : 0].load(); })) return;
-                const auto [first, count] = block(b);
-                accumulator.advance(std::span<double>(phase).subspan(first, count));
-                summed = first + count;
+            case task_kind::size:
+                if (!waits.wait_until([&] { return touched[t.index].load() == pieces[t.index].size(); })) return;
+                vectors[t.index]->resize(samples);
+                sized[t.index] = true;
+                return;
+            case task_kind::filter:
+                if (!wait_sized(0)) return;
+                if (pieceable) {
+                    const auto [first, count] = block(t.index);
+                    pieceable->fill(phase.data() + first, first, count);
+                } else {
+                    shape_branch(phase, samples, amplitudes, 0, samples, taps, timing, method, scale);
+                }
+                filtered[t.index] = true;
+                return;
+            case task_kind::sum:
+                for (std::size_t b = 0; b < blocks; ++b) {
+                    if (!waits.wait_until([&] { return filtered[pieceable ? b : 0].load(); })) return;
+                    const auto [first, count] = block(b);
+                    accumulator.advance(std::span<double>(phase).subspan(first, count));
+                    summed = first + count;
+                }
+                return;
+            case task_kind::time: {
+                if (!wait_sized(2)) return;
+                const auto [first, count] = block(t.index);
+                fill_time_grid(std::span<double>(waveform.times).subspan(first, count), first, waveform.sample_period);
+                return;
             }
-        } else if (task < turn_task) {
-            if (!wait_sized(2)) return;
-            const auto [first, count] = block(task - time_task);
-            fill_time_grid(std::span<double>(waveform.times).subspan(first, count), first, waveform.sample_period);
-        } else {
-            const auto [first, count] = block(task - turn_task);
-            if (!wait_sized(1) || !waits.wait_until([&] { return summed.load() >= first + count; })) return;
-            turn(phase, waveform.i_samples.data() + first, first, count);
+            case task_kind::turn: {
+                const auto [first, count] = block(t.index);
+                if (!wait_sized(1) || !waits.wait_until([&] { return summed.load() >= first + count; })) return;
+                turn(phase, waveform.i_samples.data() + first, first, count);
+                return;
+            }
         }
     };
-    run_in_claim_order(threads, static_cast<std::ptrdiff_t>(turn_task + blocks), [&](std::ptrdiff_t task) {
+    run_in_claim_order(threads, static_cast<std::ptrdiff_t>(tasks.size()), [&](std::ptrdiff_t n) {
         try {
-            run(static_cast<std::size_t>(task));
+            run(tasks[static_cast<std::size_t>(n)]);
         } catch (...) {
             waits.fail();
             throw;
