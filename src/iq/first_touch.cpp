@@ -28,7 +28,8 @@ std::vector<page_piece> reserve_in_pieces(std::vector<double>& samples, std::siz
     const std::uintptr_t first = std::min((begin + huge_page - 1) & ~(huge_page - 1), end);
     const std::uintptr_t last = std::max(end & ~(huge_page - 1), first);
     const auto split = [&pieces](std::uintptr_t from, std::uintptr_t to, std::uintptr_t size) {
-        for (std::uintptr_t piece = from; piece < to; piece += size) pieces.push_back({piece, std::min(piece + size, to)});
+        for (std::uintptr_t piece = from; piece < to; piece += size)
+            pieces.push_back({piece, std::min(piece + size, to)});
     };
     split(begin, first, small_piece);
     split(first, last, huge_page);

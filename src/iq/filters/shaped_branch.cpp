@@ -47,9 +47,7 @@ void shape_branch(std::vector<double>& out, std::size_t length, std::span<const 
     out.clear();
     reserve_samples(out, length);
     if (const auto pieces = branch_in_pieces(length, symbols, lead, samples, taps, timing, method, gain)) {
-        append_in_chunks(out, length, [&pieces](std::span<double> chunk, std::size_t first) {
-            pieces->fill(chunk.data(), first, chunk.size());
-        });
+        pieces->append(out, length);
         return;
     }
     const upsampled_part part = part_of(length, symbols.size(), lead, samples, timing.upsampling_period);

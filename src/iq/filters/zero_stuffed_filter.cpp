@@ -231,13 +231,25 @@ void zero_stuffed_filter::fill(double* out, std::size_t first, std::size_t count
     }
 }
 
+void zero_stuffed_filter::append(std::vector<double>& out, std::size_t count) const {
+    reserve_samples(out, count);
+    const std::size_t zeros = std::min(lead_, count);
+    out.insert(out.end(), zeros, 0.0 * gain_);
+    // Each piece as long as fill_chunk makes it, so that the pieces keep to whole tops.
+    std::array<double, chunk_size> chunk;
+    const auto outputs = static_cast<std::ptrdiff_t>(count - zeros);
+    for (std::ptrdiff_t index = 0; index < outputs;) {
+        const std::ptrdiff_t filled = avx2_ ? fill_chunk_avx2(*input_, gain_, index, outputs - index, chunk.data())
+                                            : fill_chunk_sse2(*input_, gain_, index, outputs - index, chunk.data());
+        out.insert(out.end(), chunk.begin(), chunk.begin() + filled);
+        index += filled;
+    }
+}
+
 void filter_zero_stuffed(std::vector<double>& out, std::size_t count, std::span<const double> symbols,
                          std::int32_t upsampling_period, std::size_t lead, std::span<const double> taps, double gain,
                          filter_build build) {
-    const zero_stuffed_filter filter(symbols, upsampling_period, lead, taps, gain, build);
-    append_in_chunks(out, count, [&filter](std::span<double> chunk, std::size_t first) {
-        filter.fill(chunk.data(), first, chunk.size());
-    });
+    zero_stuffed_filter(symbols, upsampling_period, lead, taps, gain, build).append(out, count);
 }
 
 }  // namespace korvi::iq

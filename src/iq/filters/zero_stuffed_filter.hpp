@@ -34,6 +34,8 @@ public:
     ~zero_stuffed_filter();
 
     void fill(double* out, std::size_t first, std::size_t count) const;
+    // filter_zero_stuffed: the first `count` outputs appended to out.
+    void append(std::vector<double>& out, std::size_t count) const;
 
 private:
     struct input;
