@@ -144,7 +144,8 @@ void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<c
             }
             case task_kind::turn: {
                 const auto [first, count] = block(t.index);
-                if (!wait_sized(1) || !waits.wait_until([&] { return summed.load() >= first + count; })) return;
+                const std::size_t end = first + count;
+                if (!wait_sized(1) || !waits.wait_until([&] { return summed.load() >= end; })) return;
                 turn(phase, waveform.i_samples.data() + first, first, count);
                 return;
             }
