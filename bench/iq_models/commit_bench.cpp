@@ -1,8 +1,8 @@
 // One instance commit of each I/Q source, from validation to the hand-off, for stop times of 10^3 to
 // 10^6 symbols, against the bound that no commit can beat: allocating the three vectors it hands over
-// and writing each sample once, plus for PSK and QAM the filter's multiply-adds. Two hosts: one that copies each table
-// it receives (freeing the copies between commits is not timed), and one that plays the library's tables in place and
-// copies nothing, so that the commit's own cost shows.
+// and writing each sample once, plus for PSK and QAM the filter's multiply-adds. Two hosts: one that
+// copies each table it receives (freeing the copies between commits is not timed), and one that plays
+// the library's tables in place and copies nothing, so that the commit's own cost shows.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
