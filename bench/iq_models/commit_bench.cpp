@@ -1,8 +1,8 @@
 // One instance commit of each I/Q source, from validation to the hand-off, for stop times of 10^3 to
 // 10^6 symbols, against the bound that no commit can beat: allocating the three vectors it hands over
-// and writing each sample once. Two hosts: one that copies each table it receives (freeing the copies
-// between commits is not timed), and one that plays the library's tables in place and copies nothing,
-// so that the commit's own cost shows.
+// and writing each sample once, plus for PSK and QAM the filter's multiply-adds. Two hosts: one that
+// copies each table it receives (freeing the copies between commits is not timed), and one that plays
+// the library's tables in place and copies nothing, so that the commit's own cost shows.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -14,6 +14,7 @@
 #include "iq/sample_storage.hpp"
 #include "korvi/device_batch.hpp"
 #include "models/iq_sources/iq_source_models.hpp"
+#include "multiply_add_rate.hpp"
 #include "portable_math/portable_math.hpp"
 #include "portable_math/vector_math.hpp"
 #include "ratio_reporter.hpp"
@@ -122,6 +123,23 @@ void allocate_and_touch(benchmark::State& state) {
 }
 BENCHMARK(allocate_and_touch)->ArgsProduct({{1000, 10000, 100000, 1000000}, {8, 10}})->Unit(benchmark::kMillisecond);
 
+// The polyphase filter's multiply-adds at this machine's FMA-free vector rate: after zero stuffing each
+// of the two branches meets N / Us taps per sample (each tap once per symbol period). Arguments:
+// symbols, upfactor, taps; items are samples, as in the commits.
+void filter_multiply_adds(benchmark::State& state) {
+    const auto samples = static_cast<size_t>(state.range(0) * state.range(1));
+    const double per_sample = 2.0 * static_cast<double>(state.range(2)) / static_cast<double>(state.range(1));
+    const auto count = static_cast<size_t>(per_sample * static_cast<double>(samples));
+    for (auto _ : state) benchmark::DoNotOptimize(multiply_adds(count));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(samples));
+}
+BENCHMARK(filter_multiply_adds)
+    ->Args({100000, 10, 31})
+    ->Args({1000000, 10, 31})
+    ->Args({100000, 8, 49})
+    ->Args({1000000, 8, 49})
+    ->Unit(benchmark::kMillisecond);
+
 // One sincos of CPM-like phases (a random walk), in the cache, through the vector build the CPU runs:
 // the computation CPM adds to every sample.
 void sincos(benchmark::State& state) {
@@ -144,11 +162,13 @@ std::vector<korvi_bench::ratio> goals() {
     std::vector<korvi_bench::ratio> ratios;
     for (const char* config : {"defaults", "taps_49_upfactor_8"}) {
         const std::string upfactor = std::string(config) == "defaults" ? "10" : "8";
+        const std::string taps = std::string(config) == "defaults" ? "31" : "49";
         for (const char* symbols : {"100000", "1000000"}) {
             const std::string bound = "allocate_and_touch/" + std::string(symbols) + "/" + upfactor;
+            const std::string filter = "filter_multiply_adds/" + std::string(symbols) + "/" + upfactor + "/" + taps;
             for (const char* model : {"psk", "qam"}) {
                 const std::string run = std::string(model) + "_in_place/" + config + "/" + symbols;
-                ratios.push_back({run + " / allocate-and-touch", run, {bound}, 1.3});
+                ratios.push_back({run + " / (allocate-and-touch + multiply-adds)", run, {bound, filter}, 1.3});
             }
             const std::string run = std::string("cpm_in_place/") + config + "/" + symbols;
             ratios.push_back({run + " / (allocate-and-touch + sincos)", run, {bound, "sincos"}, 2.0});
@@ -158,7 +178,8 @@ std::vector<korvi_bench::ratio> goals() {
                 if (std::string(model) == "cpm") {
                     ratios.push_back({threaded + " / (allocate-and-touch + sincos)", threaded, {bound, "sincos"}, 2.0});
                 } else {
-                    ratios.push_back({threaded + " / allocate-and-touch", threaded, {bound}, 1.3});
+                    ratios.push_back(
+                        {threaded + " / (allocate-and-touch + multiply-adds)", threaded, {bound, filter}, 1.3});
                 }
                 ratios.push_back({threaded + " / single thread", threaded, {single}, 1.0});
             }
@@ -176,5 +197,6 @@ int main(int argc, char** argv) {
     // run, so that the smaller sizes would measure no page faults and the larger ones all of them.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     benchmark::AddCustomContext("vector build", korvi::vector_build_name(korvi::active_vector_build()));
+    benchmark::AddCustomContext("multiply-add build", korvi_test::multiply_add_build());
     return korvi_bench::run_with_ratios(argc, argv, korvi_test::goals());
 }

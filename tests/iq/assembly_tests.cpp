@@ -90,20 +90,33 @@ protected:
     std::vector<double> taps;
 };
 
-// Large enough for the threads the caller allows to share the work; the bits may not depend on them.
+// Large enough for the threads the caller allows to share the work; the bits may not depend on them,
+// through each filter form (polyphase, direct after holding, FFT), with a sample count that is no
+// multiple of any block.
 TEST_F(default_rates, large_waveforms_come_out_the_same_on_any_number_of_threads) {
     const std::vector<std::uint32_t> indices = random_indices(side_by_side_samples / 10 + 1000, 4);
     const iq_symbols symbols = map_psk_symbols(indices, 4, 0.1);
     std::vector<double> amplitudes;
     for (const std::uint32_t m : indices) amplitudes.push_back(2.0 * m - 3.0);
-    const auto method = upsampling_method::zero_stuffing;
-    const iq_waveform linear = assemble_linear_waveform(symbols, taps, timing, method, 0.35, 1);
-    ASSERT_GE(linear.i_samples.size(), side_by_side_samples);
-    const iq_waveform cpm = assemble_cpm_waveform(amplitudes, taps, timing, method, 0.5, 1);
-    for (const int threads : {2, 3, 8}) {
-        SCOPED_TRACE(testing::Message() << threads << " threads");
-        expect_identical(assemble_linear_waveform(symbols, taps, timing, method, 0.35, threads), linear);
-        expect_identical(assemble_cpm_waveform(amplitudes, taps, timing, method, 0.5, threads), cpm);
+    std::vector<double> long_taps;
+    ASSERT_FALSE(design_raised_cosine(long_taps, timing.symbol_rate, timing.sample_rate, 1100, 0.35));
+    const struct {
+        upsampling_method method;
+        const std::vector<double>& taps;
+    } cases[] = {{upsampling_method::zero_stuffing, taps},
+                 {upsampling_method::hold, taps},
+                 {upsampling_method::hold, long_taps}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.method == upsampling_method::hold ? "hold, " : "stuffed, ")
+                                        << c.taps.size() << " taps");
+        const iq_waveform linear = assemble_linear_waveform(symbols, c.taps, timing, c.method, 0.35, 1);
+        ASSERT_GE(linear.i_samples.size(), side_by_side_samples);
+        const iq_waveform cpm = assemble_cpm_waveform(amplitudes, c.taps, timing, c.method, 0.5, 1);
+        for (const int threads : {2, 3, 4, 8}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            expect_identical(assemble_linear_waveform(symbols, c.taps, timing, c.method, 0.35, threads), linear);
+            expect_identical(assemble_cpm_waveform(amplitudes, c.taps, timing, c.method, 0.5, threads), cpm);
+        }
     }
 }
 

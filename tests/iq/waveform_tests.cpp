@@ -109,6 +109,16 @@ TEST(filter_zero_stuffed, equals_the_direct_form_bit_for_bit) {
         std::vector<double> actual;
         filter_zero_stuffed(actual, stuffed.size(), symbols, r.period, r.lead, taps, gain);
         EXPECT_TRUE(bit_identical(actual, expected)) << "Us " << r.period << ", " << r.taps << " taps";
+
+        // Filled in pieces that start anywhere, inside the lead and inside a period, as threads fill
+        // them.
+        const zero_stuffed_filter filter(symbols, r.period, r.lead, taps, gain);
+        std::vector<double> pieces(stuffed.size());
+        constexpr std::size_t lengths[] = {1, 7, 513, 3};
+        for (std::size_t first = 0, n = 0; first < pieces.size(); first += lengths[n++ % 4]) {
+            filter.fill(pieces.data() + first, first, std::min(lengths[n % 4], pieces.size() - first));
+        }
+        EXPECT_TRUE(bit_identical(pieces, expected)) << "in pieces, Us " << r.period << ", " << r.taps << " taps";
     }
 }
 

@@ -26,9 +26,13 @@ namespace iq = korvi::iq;
 class IqSourceCommit : public testing::Test {
 protected:
     // Commits one instance of the model and answers what the host source received.
-    const host_instance& commit(const char* model_name, const settings& parameters, double stop_time) {
+    const host_instance& commit(const char* model_name, const settings& parameters, double stop_time,
+                                int host_threads = 1) {
+        source_.reset();  // one fake host at a time
         source_ = std::make_unique<library_batch>(model_name);
         source_->host.stop_time = stop_time;
+        source_->host.num_threads = host_threads;
+        source_->host.install(source_->handle, library_hooks().set_host_callback);
         const uint32_t card = source_->batch.add_model();
         if (source_->batch.add_instance(card, parameters) == KORVI_NONE)
             throw std::runtime_error("the instance was rejected");
@@ -139,6 +143,28 @@ TEST_F(IqSourceCommit, CpmFromASeedWithTheScaledRaisedCosinePulse) {
         iq::assemble_cpm_waveform(amplitudes, taps, timing, iq::upsampling_method::zero_stuffing, h);
     EXPECT_EQ(expected.i_samples.size(), 400u);
     expect_tables(source, expected);
+}
+
+// A waveform large enough to be shared out over the host's threads: 4 threads hand the tables of 1,
+// through each filter form (polyphase, direct after holding, FFT).
+TEST_F(IqSourceCommit, FourHostThreadsHandTheTablesOfOne) {
+    const double stop_time = 30000 * 2 / 1228800.0;  // 30000 symbols of 2 bits, 300000 samples
+    const settings set_ups[] = {{{"upChoice", 1.0}, {"seed", 7.0}},
+                                {{"upChoice", 0.0}, {"seed", 7.0}},
+                                {{"upChoice", 0.0}, {"seed", 7.0}, {"nTaps", 1100.0}}};
+    for (const char* model : {"psk_iq_source", "qam_iq_source", "cpm_iq_source"}) {
+        for (const settings& parameters : set_ups) {
+            SCOPED_TRACE(testing::Message() << model << ", " << parameters.size() << " settings, upChoice "
+                                            << std::get<double>(parameters.front().value));
+            const host_instance& one = commit(model, parameters, stop_time, 1);
+            iq::iq_waveform expected;
+            expected.i_samples = one.find("I_t")->vector;
+            expected.q_samples = one.find("Q_t")->vector;
+            expected.times = one.find("times")->vector;
+            ASSERT_GE(expected.times.size(), 300000u);
+            expect_tables(commit(model, parameters, stop_time, 4), expected);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace korvi::iq {
@@ -19,5 +20,8 @@ void build_time_grid(iq_waveform& waveform);
 
 // The same grid of `count` samples into times, replacing what it held.
 void build_time_grid(std::vector<double>& times, std::size_t count, double sample_period);
+
+// The grid's samples first .. first + out.size() − 1 into out.
+void fill_time_grid(std::span<double> out, std::size_t first, double sample_period);
 
 }  // namespace korvi::iq

@@ -8,4 +8,16 @@ namespace korvi::iq {
 // φ[i] = φ[i − 1] + y[i − 1] / fs, so the last y is never used.
 void accumulate_phase(std::span<double> samples, double sample_rate);
 
+// The same sum in pieces: each call turns the samples that follow the previous call's, so that a
+// piece can be turned as soon as its frequencies are ready and read as soon as it is turned.
+class phase_accumulator {
+public:
+    explicit phase_accumulator(double sample_rate) : sample_rate_(sample_rate) {}
+    void advance(std::span<double> samples);
+
+private:
+    double sample_rate_;
+    double phase_ = 0.0;
+};
+
 }  // namespace korvi::iq

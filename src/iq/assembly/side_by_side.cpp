@@ -1,6 +1,7 @@
 #include "iq/assembly/side_by_side.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -36,6 +37,13 @@ void run_in_parallel(int threads, std::ptrdiff_t count, const std::function<void
     for (const std::exception_ptr& failure : failures) {
         if (failure) std::rethrow_exception(failure);
     }
+}
+
+void run_in_claim_order(int threads, std::ptrdiff_t count, const std::function<void(std::ptrdiff_t)>& body) {
+    std::atomic<std::ptrdiff_t> next{0};
+    run_in_parallel(threads, std::min<std::ptrdiff_t>(threads, count), [&](std::ptrdiff_t) {
+        for (std::ptrdiff_t task = next.fetch_add(1); task < count; task = next.fetch_add(1)) body(task);
+    });
 }
 
 void run_side_by_side(int threads, std::size_t samples, std::initializer_list<std::function<void()>> tasks) {

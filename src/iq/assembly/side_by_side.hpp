@@ -16,6 +16,12 @@ inline constexpr std::size_t side_by_side_samples = std::size_t{1} << 18;
 // has finished.
 void run_in_parallel(int threads, std::ptrdiff_t count, const std::function<void(std::ptrdiff_t)>& body);
 
+// body(0) .. body(count − 1) on up to `threads` threads, each thread taking the lowest task no
+// thread has taken yet. A task may wait for an earlier task's results: whatever it waits for was
+// taken before it by a thread that is running it, so the team cannot deadlock, whatever number of
+// its threads could be started. A task that others wait for must not throw.
+void run_in_claim_order(int threads, std::ptrdiff_t count, const std::function<void(std::ptrdiff_t)>& body);
+
 // Independent tasks side by side through run_in_parallel, or in order on the calling thread when the
 // waveform has fewer than side_by_side_samples samples.
 void run_side_by_side(int threads, std::size_t samples, std::initializer_list<std::function<void()>> tasks);

@@ -10,26 +10,51 @@
 
 namespace korvi::iq {
 
+namespace {
+
+// Where the upsampled symbols lie among a branch's `length` samples.
+struct upsampled_part {
+    std::size_t start;
+    std::size_t count;
+    std::size_t used_symbols;  // the symbols that start inside the part
+};
+
+upsampled_part part_of(std::size_t length, std::size_t symbols, std::size_t lead, std::size_t samples,
+                       std::int32_t upsampling_period) {
+    const std::size_t start = std::min(lead, length);
+    const std::size_t count = std::min(samples, length - start);
+    const auto period = static_cast<std::size_t>(upsampling_period);
+    return {start, count, std::min(symbols, (count + period - 1) / period)};
+}
+
+}  // namespace
+
+std::optional<zero_stuffed_filter> branch_in_pieces(std::size_t length, std::span<const double> symbols,
+                                                    std::size_t lead, std::size_t samples, std::span<const double> taps,
+                                                    const waveform_timing& timing, upsampling_method method,
+                                                    double gain) {
+    if (method != upsampling_method::zero_stuffing ||
+        choose_filter_form(taps.size(), method, timing.upsampling_period) == filter_form::fft)
+        return std::nullopt;
+    const upsampled_part part = part_of(length, symbols.size(), lead, samples, timing.upsampling_period);
+    return std::optional<zero_stuffed_filter>(std::in_place, symbols.first(part.used_symbols), timing.upsampling_period,
+                                              part.start, taps, gain);
+}
+
 void shape_branch(std::vector<double>& out, std::size_t length, std::span<const double> symbols, std::size_t lead,
                   std::size_t samples, std::span<const double> taps, const waveform_timing& timing,
                   upsampling_method method, double gain) {
-    const std::size_t upsampled_start = std::min(lead, length);
-    const std::size_t upsampled_count = std::min(samples, length - upsampled_start);
-    const auto period = static_cast<std::size_t>(timing.upsampling_period);
-    // The symbols that start inside the upsampled samples.
-    const std::size_t used = std::min(symbols.size(), (upsampled_count + period - 1) / period);
-
-    const bool by_fft = choose_filter_form(taps.size(), method, timing.upsampling_period) == filter_form::fft;
-
     out.clear();
     reserve_samples(out, length);
-    if (method == upsampling_method::zero_stuffing && !by_fft) {
-        filter_zero_stuffed(out, length, symbols.first(used), timing.upsampling_period, upsampled_start, taps, gain);
+    if (const auto pieces = branch_in_pieces(length, symbols, lead, samples, taps, timing, method, gain)) {
+        pieces->append(out, length);
         return;
     }
-    out.insert(out.end(), upsampled_start, 0.0);
-    (method == upsampling_method::hold ? upsample_hold : upsample_zero_stuff)(
-        out, symbols.first(used), timing.upsampling_period, upsampled_count);
+    const upsampled_part part = part_of(length, symbols.size(), lead, samples, timing.upsampling_period);
+    const bool by_fft = choose_filter_form(taps.size(), method, timing.upsampling_period) == filter_form::fft;
+    out.insert(out.end(), part.start, 0.0);
+    (method == upsampling_method::hold ? upsample_hold : upsample_zero_stuff)(out, symbols.first(part.used_symbols),
+                                                                              timing.upsampling_period, part.count);
     out.insert(out.end(), length - out.size(), 0.0);
     (by_fft ? fft_filter_in_place : fir_filter_in_place)(out, taps, gain);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "iq/assembly/waveform_timing.hpp"
 #include "iq/filters/upsampling.hpp"
+#include "iq/filters/zero_stuffed_filter.hpp"
 
 namespace korvi::iq {
 
@@ -17,5 +19,12 @@ namespace korvi::iq {
 void shape_branch(std::vector<double>& out, std::size_t length, std::span<const double> symbols, std::size_t lead,
                   std::size_t samples, std::span<const double> taps, const waveform_timing& timing,
                   upsampling_method method, double gain);
+
+// shape_branch's polyphase form, to fill the branch's samples in pieces, on several threads, with
+// the same bits; nothing where shape_branch takes another form.
+std::optional<zero_stuffed_filter> branch_in_pieces(std::size_t length, std::span<const double> symbols,
+                                                    std::size_t lead, std::size_t samples, std::span<const double> taps,
+                                                    const waveform_timing& timing, upsampling_method method,
+                                                    double gain);
 
 }  // namespace korvi::iq

@@ -179,10 +179,16 @@ constexpr std::ptrdiff_t chunk_size = 512;
     return count;
 }
 
+}  // namespace
+
 // The same operations in the same order, once on SSE2 registers and once on AVX2's wider ones. The
-// choice is made when the filter runs rather than by the loader, so that it comes after any sanitizer
-// runtime has started.
-using chunk_filler = std::ptrdiff_t (*)(const stuffed_input&, double, std::ptrdiff_t, std::ptrdiff_t, double*);
+// choice is made when the filter is built rather than by the loader, so that it comes after any
+// sanitizer runtime has started.
+struct zero_stuffed_filter::input : stuffed_input {
+    using stuffed_input::stuffed_input;
+};
+
+namespace {
 
 std::ptrdiff_t fill_chunk_sse2(const stuffed_input& input, double gain, std::ptrdiff_t index, std::ptrdiff_t remaining,
                                double* chunk) {
@@ -194,31 +200,56 @@ std::ptrdiff_t fill_chunk_sse2(const stuffed_input& input, double gain, std::ptr
     return fill_chunk(input, gain, index, remaining, chunk);
 }
 
-chunk_filler chosen_chunk_filler(filter_build build) {
+}  // namespace
+
+zero_stuffed_filter::zero_stuffed_filter(std::span<const double> symbols, std::int32_t upsampling_period,
+                                         std::size_t lead, std::span<const double> taps, double gain,
+                                         filter_build build)
+    : input_(std::make_unique<const input>(symbols, std::max(upsampling_period, 1), taps)),
+      lead_(lead),
+      gain_(gain),
+      avx2_(false) {
+    assert(upsampling_period >= 1);
     static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    return build != filter_build::sse2 && has_avx2 ? &fill_chunk_avx2 : &fill_chunk_sse2;
+    avx2_ = build != filter_build::sse2 && has_avx2;
 }
 
-}  // namespace
+zero_stuffed_filter::~zero_stuffed_filter() = default;
+
+void zero_stuffed_filter::fill(double* out, std::size_t first, std::size_t count) const {
+    // An all-zero input: the sum stays +0.0.
+    const std::size_t zeros = first < lead_ ? std::min(lead_ - first, count) : 0;
+    std::fill(out, out + zeros, 0.0 * gain_);
+    // Outputs counted after the lead from here on.
+    const auto lead = static_cast<std::ptrdiff_t>(lead_);
+    const auto start = static_cast<std::ptrdiff_t>(first);
+    const std::ptrdiff_t end = start + static_cast<std::ptrdiff_t>(count) - lead;
+    for (std::ptrdiff_t index = start + static_cast<std::ptrdiff_t>(zeros) - lead; index < end;) {
+        double* const destination = out + (index + lead - start);
+        index += avx2_ ? fill_chunk_avx2(*input_, gain_, index, end - index, destination)
+                       : fill_chunk_sse2(*input_, gain_, index, end - index, destination);
+    }
+}
+
+void zero_stuffed_filter::append(std::vector<double>& out, std::size_t count) const {
+    reserve_samples(out, count);
+    const std::size_t zeros = std::min(lead_, count);
+    out.insert(out.end(), zeros, 0.0 * gain_);
+    // Each piece as long as fill_chunk makes it, so that the pieces keep to whole tops.
+    std::array<double, chunk_size> chunk;
+    const auto outputs = static_cast<std::ptrdiff_t>(count - zeros);
+    for (std::ptrdiff_t index = 0; index < outputs;) {
+        const std::ptrdiff_t filled = avx2_ ? fill_chunk_avx2(*input_, gain_, index, outputs - index, chunk.data())
+                                            : fill_chunk_sse2(*input_, gain_, index, outputs - index, chunk.data());
+        out.insert(out.end(), chunk.begin(), chunk.begin() + filled);
+        index += filled;
+    }
+}
 
 void filter_zero_stuffed(std::vector<double>& out, std::size_t count, std::span<const double> symbols,
                          std::int32_t upsampling_period, std::size_t lead, std::span<const double> taps, double gain,
                          filter_build build) {
-    assert(upsampling_period >= 1);
-    const stuffed_input input(symbols, std::max(upsampling_period, 1), taps);
-    reserve_samples(out, count);
-    const std::size_t zeros = std::min(lead, count);
-    // An all-zero input: the sum stays +0.0.
-    out.insert(out.end(), zeros, 0.0 * gain);
-
-    const chunk_filler fill = chosen_chunk_filler(build);
-    std::array<double, chunk_size> chunk;
-    const auto outputs = static_cast<std::ptrdiff_t>(count - zeros);
-    for (std::ptrdiff_t index = 0; index < outputs;) {
-        const std::ptrdiff_t filled = fill(input, gain, index, outputs - index, chunk.data());
-        out.insert(out.end(), chunk.begin(), chunk.begin() + filled);
-        index += filled;
-    }
+    zero_stuffed_filter(symbols, upsampling_period, lead, taps, gain, build).append(out, count);
 }
 
 }  // namespace korvi::iq

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -22,5 +23,26 @@ enum class filter_build { widest, sse2, avx2 };
 void filter_zero_stuffed(std::vector<double>& out, std::size_t count, std::span<const double> symbols,
                          std::int32_t upsampling_period, std::size_t lead, std::span<const double> taps, double gain,
                          filter_build build = filter_build::widest);
+
+// The same outputs in any order and on any thread: outputs first .. first + count − 1 (the lead's
+// zeros counted) are written to out[0 .. count), each with the bits filter_zero_stuffed gives it.
+// Holds the symbols and taps by reference.
+class zero_stuffed_filter {
+public:
+    zero_stuffed_filter(std::span<const double> symbols, std::int32_t upsampling_period, std::size_t lead,
+                        std::span<const double> taps, double gain, filter_build build = filter_build::widest);
+    ~zero_stuffed_filter();
+
+    void fill(double* out, std::size_t first, std::size_t count) const;
+    // filter_zero_stuffed: the first `count` outputs appended to out.
+    void append(std::vector<double>& out, std::size_t count) const;
+
+private:
+    struct input;
+    std::unique_ptr<const input> input_;
+    std::size_t lead_;
+    double gain_;
+    bool avx2_;
+};
 
 }  // namespace korvi::iq
