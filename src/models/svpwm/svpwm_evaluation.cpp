@@ -88,10 +88,13 @@ class single_point_blocks {
 public:
     single_point_blocks(const Record& record, Write write) : record_(record), write_(write) {}
 
-    void add(const svpwm_law_inputs& in, const svpwm_period& period, const member_lane& lane) {
+    // aim(lane) fills the member's lane in place: a lane built aside and copied in was stored field by
+    // field and loaded back in wider pieces, which stalls store-to-load forwarding on every member.
+    template <class Aim>
+    void add(const svpwm_law_inputs& in, const svpwm_period& period, Aim aim) {
         inputs_[filled_] = in;
         periods_[filled_] = period;
-        lanes_[filled_] = lane;
+        aim(lanes_[filled_]);
         if (++filled_ == svpwm_law_block) flush();
     }
 
@@ -132,12 +135,15 @@ void walk_single_point(const batch_type& batch, Record& record, const uint32_t* 
         for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
             const uint32_t* nodes = indices + svpwm::first_node_index;
             const auto v = [&](uint32_t n) { return record.solution[nodes[n]]; };
-            member_lane lane{nodes, record.sources[indices[svpwm::lambda_index]], {record.values + rows * m}};
-            if constexpr (with_derivatives) {
-                lane.outputs[1] = record.unknown_derivatives + rows * m;
-                lane.outputs[2] = record.node_derivatives + node_derivative_entries * m;
-            }
-            blocks.add(law_inputs(run.parameters, v, true), period, lane);
+            blocks.add(law_inputs(run.parameters, v, true), period, [&](member_lane& lane) {
+                lane.nodes = nodes;
+                lane.lambda = record.sources[indices[svpwm::lambda_index]];
+                lane.outputs[0] = record.values + rows * m;
+                if constexpr (with_derivatives) {
+                    lane.outputs[1] = record.unknown_derivatives + rows * m;
+                    lane.outputs[2] = record.node_derivatives + node_derivative_entries * m;
+                }
+            });
         }
         record.values += rows * run.count;
         if constexpr (with_derivatives) {
