@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -54,16 +55,20 @@ void commit_and_break_down(benchmark::State& state, bool distinct) {
     state.counters["per_commit"] =
         benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK_CAPTURE(commit_and_break_down, identical, false)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Complexity(benchmark::oNLogN)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(commit_and_break_down, distinct, true)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Complexity(benchmark::oNLogN)
-    ->Unit(benchmark::kMillisecond);
+// A single run of these moved by a factor of 1.5 from one to the next on a shared machine, the
+// small batches as much as the large ones: the ratios take the median of nine short repetitions.
+// The repetitions as the runs' names carry them.
+const std::string commit_repetitions = "/min_time:0.200/repeats:9";
+void commit_sizes(benchmark::internal::Benchmark* b) {
+    b->RangeMultiplier(10)
+        ->Range(1000, 100000)
+        ->Complexity(benchmark::oNLogN)
+        ->Repetitions(9)
+        ->MinTime(0.2)
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(commit_and_break_down, identical, false)->Apply(commit_sizes);
+BENCHMARK_CAPTURE(commit_and_break_down, distinct, true)->Apply(commit_sizes);
 
 void per_member(benchmark::State& state, double members) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * members));
@@ -314,7 +319,7 @@ int main(int argc, char** argv) {
                                           {"full_routine/64000"},
                                           1.05},
                                          {"distinct commit + break-down per commit, 100000 / 1000",
-                                          "commit_and_break_down/distinct/100000",
-                                          {"commit_and_break_down/distinct/1000"},
+                                          "commit_and_break_down/distinct/100000" + commit_repetitions,
+                                          {"commit_and_break_down/distinct/1000" + commit_repetitions},
                                           1.3}});
 }

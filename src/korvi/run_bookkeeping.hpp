@@ -23,12 +23,11 @@ uint32_t pending_position(const model_entry<M>& entry, uint32_t run_index) {
     return static_cast<uint32_t>(found - entry.pending.begin());
 }
 
-// Files pending run `position` under its record, as the latest filed.
+// Files pending run `position` under its record, whose hash is `hash`, as the latest filed.
 template <class M>
-void file_pending(model_entry<M>& entry, uint32_t position) {
-    auto& [parameters, placement] = entry.pending[position];
-    placement.filed = entry.filings++;
-    entry.pending_index.insert(parameter_descriptor<instance_parameters<M>>::hash(parameters), position);
+void file_pending(model_entry<M>& entry, uint32_t position, uint32_t hash) {
+    entry.pending[position].second.filed = entry.filings++;
+    entry.pending_index.insert(hash, position);
 }
 
 // Where a newly committed instance goes: (run index, position).
@@ -39,7 +38,8 @@ std::pair<uint32_t, uint32_t> place_instance(model_entry<M>& entry, const instan
     if (entry.pending.empty())
         while (!entry.runs.empty() && entry.runs.back().count == 0) entry.runs.pop_back();
     pending_placement* found = nullptr;
-    entry.pending_index.for_each_candidate(descriptor::hash(parameters), [&](uint32_t position) {
+    const uint32_t hash = descriptor::hash(parameters);
+    entry.pending_index.for_each_candidate(hash, [&](uint32_t position) {
         auto& [stored, placement] = entry.pending[position];
         if ((found == nullptr || placement.filed < found->filed) && descriptor::equal(stored, parameters))
             found = &placement;
@@ -47,7 +47,7 @@ std::pair<uint32_t, uint32_t> place_instance(model_entry<M>& entry, const instan
     if (found != nullptr) return {found->run_index, found->count++};
     const uint32_t run_index = entry.next_run_index();
     entry.pending.emplace_back(parameters, pending_placement{.run_index = run_index, .count = 1, .filed = 0});
-    file_pending(entry, static_cast<uint32_t>(entry.pending.size() - 1));
+    file_pending(entry, static_cast<uint32_t>(entry.pending.size() - 1), hash);
     return {run_index, 0};
 }
 
@@ -55,10 +55,11 @@ std::pair<uint32_t, uint32_t> place_instance(model_entry<M>& entry, const instan
 template <class M>
 void store_modified(model_entry<M>& entry, uint32_t run_index, const instance_parameters<M>& parameters) {
     if (const uint32_t position = pending_position(entry, run_index); position != none) {
+        using descriptor = parameter_descriptor<instance_parameters<M>>;
         auto& stored = entry.pending[position].first;
-        entry.pending_index.erase(parameter_descriptor<instance_parameters<M>>::hash(stored), position);
+        entry.pending_index.erase(descriptor::hash(stored), position);
         stored = parameters;
-        file_pending(entry, position);
+        file_pending(entry, position, descriptor::hash(parameters));
         return;
     }
     if (run_index < entry.runs.size()) entry.runs[run_index].parameters = parameters;

@@ -88,10 +88,13 @@ class single_point_blocks {
 public:
     single_point_blocks(const Record& record, Write write) : record_(record), write_(write) {}
 
-    void add(const svpwm_law_inputs& in, const svpwm_period& period, const member_lane& lane) {
+    // aim(lane) fills the member's lane in place: a lane built aside and copied in was stored field by
+    // field and loaded back in wider pieces, which stalls store-to-load forwarding on every member.
+    template <class Aim>
+    void add(const svpwm_law_inputs& in, const svpwm_period& period, Aim aim) {
         inputs_[filled_] = in;
         periods_[filled_] = period;
-        lanes_[filled_] = lane;
+        aim(lanes_[filled_]);
         if (++filled_ == svpwm_law_block) flush();
     }
 
@@ -132,12 +135,15 @@ void walk_single_point(const batch_type& batch, Record& record, const uint32_t* 
         for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
             const uint32_t* nodes = indices + svpwm::first_node_index;
             const auto v = [&](uint32_t n) { return record.solution[nodes[n]]; };
-            member_lane lane{nodes, record.sources[indices[svpwm::lambda_index]], {record.values + rows * m}};
-            if constexpr (with_derivatives) {
-                lane.outputs[1] = record.unknown_derivatives + rows * m;
-                lane.outputs[2] = record.node_derivatives + node_derivative_entries * m;
-            }
-            blocks.add(law_inputs(run.parameters, v, true), period, lane);
+            blocks.add(law_inputs(run.parameters, v, true), period, [&](member_lane& lane) {
+                lane.nodes = nodes;
+                lane.lambda = record.sources[indices[svpwm::lambda_index]];
+                lane.outputs[0] = record.values + rows * m;
+                if constexpr (with_derivatives) {
+                    lane.outputs[1] = record.unknown_derivatives + rows * m;
+                    lane.outputs[2] = record.node_derivatives + node_derivative_entries * m;
+                }
+            });
         }
         record.values += rows * run.count;
         if constexpr (with_derivatives) {
@@ -170,6 +176,22 @@ void single_point_rhs(const batch_type& batch, Record& record, const uint32_t* i
 // each of the 84 at a time. 32 points measured faster than 64 on 10 members and as fast on 1000.
 constexpr uint32_t points_per_pass = 4 * svpwm_law_block;
 
+// The input arrays a member's law reads: its nodes' and its lambda.
+constexpr uint32_t input_arrays_per_member = svpwm::num_nodes + 1;
+
+// Asks for the cache lines of points [first, first + count) of input array `array` of the member
+// whose index record is `member`.
+void prefetch_member_inputs(const multiple_time_domain_evaluation& record, const uint32_t* member, uint32_t array,
+                            uint32_t first, int count) {
+    const double* values = array < svpwm::num_nodes ? record.solution[member[svpwm::first_node_index + array]]
+                                                    : record.sources[member[svpwm::lambda_index]];
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(values + first);
+    const uintptr_t end = begin + sizeof(double) * static_cast<uint32_t>(count);
+    constexpr uintptr_t line = 64;
+    for (uintptr_t at = begin & ~(line - 1); at < end; at += line)
+        __builtin_prefetch(reinterpret_cast<const void*>(at));
+}
+
 void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices) {
     const uint32_t points = record.point_count;
     for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
@@ -185,8 +207,18 @@ void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& 
                 // Offsets from the pass's first point, in int, so the loops along a pass vectorise.
                 const auto v = [&](int c, uint32_t n) { return (record.solution[nodes[n]] + first)[c]; };
                 double gates[rows][points_per_pass];
+                const int blocks = (count + svpwm_law_block - 1) / svpwm_law_block;
                 for (int block = 0; block < count; block += svpwm_law_block) {
                     const int filled = std::min(svpwm_law_block, count - block);
+                    // The next member's inputs at these points, a share per block while the law
+                    // computes: its 23 arrays start at unrelated places, where the hardware
+                    // prefetcher would only catch on after a few misses in each.
+                    if (m + 1 < run.count) {
+                        const int share = block / svpwm_law_block;
+                        for (uint32_t a = input_arrays_per_member * share / blocks;
+                             a < input_arrays_per_member * (share + 1) / blocks; ++a)
+                            prefetch_member_inputs(record, indices + stride, a, first, count);
+                    }
                     svpwm_law_inputs in[svpwm_law_block];
                     for (int c = 0; c < svpwm_law_block; ++c) {
                         const int point = block + (c < filled ? c : 0);
