@@ -3,6 +3,7 @@
 // the multi-point routine per member and point, and several host threads sharing one batch.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -56,8 +57,8 @@ void commit_and_break_down(benchmark::State& state, bool distinct) {
         benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 // A single run of these moved by a factor of 1.5 from one to the next on a shared machine, the
-// small batches as much as the large ones: the ratios take the median of nine short repetitions.
-// The repetitions as the runs' names carry them.
+// small batches as much as the large ones: they take the median of nine short repetitions. The
+// repetitions as the runs' names carry them.
 const std::string commit_repetitions = "/min_time:0.200/repeats:9";
 void commit_sizes(benchmark::internal::Benchmark* b) {
     b->RangeMultiplier(10)
@@ -69,6 +70,30 @@ void commit_sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK_CAPTURE(commit_and_break_down, identical, false)->Apply(commit_sizes);
 BENCHMARK_CAPTURE(commit_and_break_down, distinct, true)->Apply(commit_sizes);
+
+// The cost per distinct commit at 10^5 against 10^3, both sizes in turns within each iteration (a
+// hundred batches of 10^3, then one of 10^5), so that both see the same state of the machine: timed
+// seconds apart, the same size moved by a factor of 1.5 between spans while the machine's speed
+// drifted. The counter `ratio` is the per-commit time at 10^5 over that at 10^3.
+double seconds_to_commit_and_break_down(uint32_t n) {
+    auto batch = std::make_unique<svpwm_batch>();
+    const auto start = std::chrono::steady_clock::now();
+    commit(*batch, n, true);
+    benchmark::DoNotOptimize(batch->num_instances());
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return spent.count();
+}
+void distinct_commits_in_turns(benchmark::State& state) {
+    constexpr uint32_t small = 1000, large = 100000;
+    double small_seconds = 0.0, large_seconds = 0.0;
+    for (auto _ : state) {
+        for (uint32_t k = 0; k < large / small; ++k) small_seconds += seconds_to_commit_and_break_down(small);
+        large_seconds += seconds_to_commit_and_break_down(large);
+    }
+    // As many commits of each size, so the ratio of the sums is the ratio per commit.
+    state.counters["ratio"] = large_seconds / small_seconds;
+}
+BENCHMARK(distinct_commits_in_turns)->Repetitions(9)->MinTime(0.2)->Unit(benchmark::kMillisecond);
 
 void per_member(benchmark::State& state, double members) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * members));
@@ -318,8 +343,9 @@ int main(int argc, char** argv) {
                                           "multi_point_routine/1000",
                                           {"full_routine/64000"},
                                           1.05},
-                                         {"distinct commit + break-down per commit, 100000 / 1000",
-                                          "commit_and_break_down/distinct/100000" + commit_repetitions,
-                                          {"commit_and_break_down/distinct/1000" + commit_repetitions},
-                                          1.3}});
+                                         {"distinct commit + break-down per commit, 100000 / 1000, in turns",
+                                          "distinct_commits_in_turns" + commit_repetitions,
+                                          {},
+                                          1.3,
+                                          "ratio"}});
 }
