@@ -143,7 +143,7 @@ TEST(filter_zero_stuffed, long_periods_and_infinite_symbols_equal_the_direct_for
         fir_filter(expected, stuffed, taps);
         for (double& sample : expected) sample *= 2.0;
 
-        for (const filter_build build : {filter_build::sse2, filter_build::avx2}) {
+        for (const filter_build build : {filter_build::sse2, filter_build::avx2, filter_build::avx512}) {
             std::vector<double> actual;
             filter_zero_stuffed(actual, stuffed.size(), symbols, r.period, r.lead, taps, 2.0, build);
             EXPECT_TRUE(bit_identical(actual, expected))

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <type_traits>
 #include <vector>
 
 #include "iq/sample_storage.hpp"
@@ -19,6 +18,7 @@ namespace {
 // and addition, lane by lane, on every target, so a wider instruction set changes no bit.
 typedef double pair __attribute__((vector_size(2 * sizeof(double))));
 typedef double quad __attribute__((vector_size(4 * sizeof(double))));
+typedef double octet __attribute__((vector_size(8 * sizeof(double))));
 
 template <typename group>
 constexpr int lanes = sizeof(group) / sizeof(double);
@@ -28,22 +28,6 @@ inline group load(const double* from) {
     group value;
     __builtin_memcpy(&value, from, sizeof value);
     return value;
-}
-
-typedef long long pair_mask __attribute__((vector_size(2 * sizeof(long long))));
-typedef long long quad_mask __attribute__((vector_size(4 * sizeof(long long))));
-
-template <typename group>
-using mask_of = std::conditional_t<lanes<group> == 2, pair_mask, quad_mask>;
-
-// The lanes from `lane` on whose index is below reached; the others are cleared to +0.0, which leaves
-// a sum as it is: a sum that starts at +0.0 is never −0.0.
-template <typename group>
-inline group keep_lanes_below(group term, std::ptrdiff_t lane, std::ptrdiff_t reached) {
-    using mask = mask_of<group>;
-    mask index;
-    for (int k = 0; k < lanes<group>; ++k) index[k] = lane + k;
-    return reinterpret_cast<group>(reinterpret_cast<mask>(term) & (index < static_cast<long long>(reached)));
 }
 
 // Output lead + top × Us + phase meets symbol s through tap phase + (top − s) × Us. Tap row t holds
@@ -57,15 +41,14 @@ public:
           taps_(taps.data()),
           period_(period),
           rows_((static_cast<std::ptrdiff_t>(taps.size()) + period - 1) / period),
-          last_row_width_(static_cast<std::ptrdiff_t>(taps.size()) - (rows_ - 1) * period) {
-        // The last row, followed by zeros so that a group of lanes can be read whole past its end.
-        if (rows_ > 0) {
-            last_row_.assign(taps.end() - last_row_width_, taps.end());
-            last_row_.resize(static_cast<std::size_t>(last_row_width_) + 8, 0.0);
-        }
+          last_row_width_(static_cast<std::ptrdiff_t>(taps.size()) - (rows_ - 1) * period),
+          // The last row completed with zero taps, so that every phase sums all rows.
+          rows_taps_(taps.begin(), taps.end()) {
+        rows_taps_.resize(static_cast<std::size_t>(rows_ * period_), 0.0);
     }
 
     std::ptrdiff_t period() const { return period_; }
+    std::ptrdiff_t rows() const { return rows_; }
 
     // The tops from first_full on, up to the last symbol, have all their taps on symbols.
     std::ptrdiff_t first_full() const { return std::max<std::ptrdiff_t>(rows_ - 1, 0); }
@@ -90,18 +73,46 @@ public:
 
     // The phases first .. first + count − 1 of `tops` neighbouring full tops from top, times gain,
     // top k's at destination + k × Us. Neighbouring phases read neighbouring taps and neighbouring tops
-    // the same taps, so a block of them is summed side by side in registers, each sum still in tap
-    // order: the independent sums hide the latency of the additions.
-    template <int tops>
-    void full_outputs(std::ptrdiff_t top, std::ptrdiff_t first, std::ptrdiff_t count, double gain,
-                      double* destination) const {
+    // the same taps, so a group of phases is summed side by side for all the tops, each sum still in
+    // tap order: the independent sums hide the latency of the additions. `rows` is the row count when
+    // it is known at compile time, 0 otherwise.
+    template <typename widest, int rows, int tops>
+    [[gnu::always_inline]] void full_outputs(std::ptrdiff_t top, std::ptrdiff_t first, std::ptrdiff_t count,
+                                             double gain, double* destination) const {
+        // A zero tap of the completed last row adds a zero of either sign, which leaves a sum as it is
+        // (a sum that starts at +0.0 is never −0.0), unless its symbol is infinite or NaN: such tops
+        // sum only their own taps.
+        if (last_row_width_ < period_) {
+            const double* oldest = symbols_ + top - (rows_ - 1);
+            bool finite = true;
+            for (int k = 0; k < tops; ++k) finite &= oldest[k] - oldest[k] == 0.0;
+            if (!finite) {
+                for (int k = 0; k < tops; ++k) {
+                    for (std::ptrdiff_t p = 0; p < count; ++p) {
+                        destination[k * period_ + p] = output(top + k, first + p) * gain;
+                    }
+                }
+                return;
+            }
+        }
         const std::ptrdiff_t end = first + count;
         std::ptrdiff_t phase = first;
-        for (; phase + 8 <= end; phase += 8) phase_block<quad, 2, tops>(top, phase, gain, destination + phase - first);
-        for (; phase + 2 <= end; phase += 2) phase_block<pair, 1, tops>(top, phase, gain, destination + phase - first);
-        for (; phase < end; ++phase) {
-            for (int k = 0; k < tops; ++k) destination[phase - first + k * period_] = output(top + k, phase) * gain;
+        for (; phase + lanes<widest> <= end; phase += lanes<widest>) {
+            phase_group<widest, rows, tops>(top, phase, gain, destination + phase - first);
         }
+        if constexpr (lanes < widest >> 4) {
+            if (phase + 4 <= end) {
+                phase_group<quad, rows, tops>(top, phase, gain, destination + phase - first);
+                phase += 4;
+            }
+        }
+        if constexpr (lanes < widest >> 2) {
+            if (phase + 2 <= end) {
+                phase_group<pair, rows, tops>(top, phase, gain, destination + phase - first);
+                phase += 2;
+            }
+        }
+        if (phase < end) phase_group<double, rows, tops>(top, phase, gain, destination + phase - first);
     }
 
 private:
@@ -109,38 +120,21 @@ private:
         return rows_ == 0 ? 0 : rows_ - (phase < last_row_width_ ? 0 : 1);
     }
 
-    // `groups` groups of neighbouring phases from first, for `tops` tops.
-    template <typename group, int groups, int tops>
-    void phase_block(std::ptrdiff_t top, std::ptrdiff_t first, double gain, double* destination) const {
-        constexpr int width = lanes<group>;
-        group sums[tops][groups] = {};
+    // One group of neighbouring phases from first, for `tops` tops, over all rows.
+    template <typename group, int rows, int tops>
+    [[gnu::always_inline]] void phase_group(std::ptrdiff_t top, std::ptrdiff_t first, double gain,
+                                            double* destination) const {
+        group sums[tops] = {};
         const double* symbol = symbols_ + top;
-        const double* row = taps_ + first;
-        std::ptrdiff_t t = 0;
-        for (; t + 1 < rows_; ++t, row += period_) {
-            group taps[groups];
-            for (int g = 0; g < groups; ++g) taps[g] = load<group>(row + width * g);
-            for (int k = 0; k < tops; ++k) {
-                const double value = symbol[k - t];
-                for (int g = 0; g < groups; ++g) sums[k][g] += taps[g] * value;
-            }
-        }
-        // The last row reaches only the phases below last_row_width.
-        if (t < rows_ && first < last_row_width_) {
-            group taps[groups];
-            for (int g = 0; g < groups; ++g) taps[g] = load<group>(last_row_.data() + first + width * g);
-            for (int k = 0; k < tops; ++k) {
-                const double value = symbol[k - t];
-                for (int g = 0; g < groups; ++g) {
-                    sums[k][g] += keep_lanes_below(taps[g] * value, first + width * g, last_row_width_);
-                }
-            }
+        const double* row = rows_taps_.data() + first;
+        const std::ptrdiff_t row_count = rows > 0 ? rows : rows_;
+        for (std::ptrdiff_t t = 0; t < row_count; ++t, row += period_) {
+            const group taps = load<group>(row);
+            for (int k = 0; k < tops; ++k) sums[k] += taps * symbol[k - t];
         }
         for (int k = 0; k < tops; ++k) {
-            for (int g = 0; g < groups; ++g) {
-                const group scaled = sums[k][g] * gain;
-                __builtin_memcpy(destination + k * period_ + width * g, &scaled, sizeof scaled);
-            }
+            const group scaled = sums[k] * gain;
+            __builtin_memcpy(destination + k * period_, &scaled, sizeof scaled);
         }
     }
 
@@ -150,14 +144,16 @@ private:
     std::ptrdiff_t period_;
     std::ptrdiff_t rows_;
     std::ptrdiff_t last_row_width_;
-    std::vector<double> last_row_;
+    std::vector<double> rows_taps_;
 };
 
 constexpr std::ptrdiff_t chunk_size = 512;
 
 // The next outputs from output `index` (counted after the lead) on into chunk, at most `remaining` of
-// them; answers how many. Whole full tops go four at a time; a period longer than the chunk goes a
+// them; answers how many. Whole full tops go eight at a time; a period longer than the chunk goes a
 // part of a top at a time.
+// Inlined, as all the kernel, into the build for one instruction set.
+template <typename widest, int rows>
 [[gnu::always_inline]] inline std::ptrdiff_t fill_chunk(const stuffed_input& input, double gain, std::ptrdiff_t index,
                                                         std::ptrdiff_t remaining, double* chunk) {
     const std::ptrdiff_t period = input.period();
@@ -166,24 +162,44 @@ constexpr std::ptrdiff_t chunk_size = 512;
     const std::ptrdiff_t whole_tops = std::min({chunk_size / period, remaining / period, input.symbol_count() - top});
     if (phase == 0 && whole_tops > 0 && input.full(top)) {
         std::ptrdiff_t k = 0;
-        for (; k + 4 <= whole_tops; k += 4) input.full_outputs<4>(top + k, 0, period, gain, chunk + k * period);
-        for (; k < whole_tops; ++k) input.full_outputs<1>(top + k, 0, period, gain, chunk + k * period);
+        for (; k + 8 <= whole_tops; k += 8) {
+            input.full_outputs<widest, rows, 8>(top + k, 0, period, gain, chunk + k * period);
+        }
+        for (; k < whole_tops; ++k) input.full_outputs<widest, rows, 1>(top + k, 0, period, gain, chunk + k * period);
         return whole_tops * period;
     }
     const std::ptrdiff_t count = std::min({period - phase, chunk_size, remaining});
     if (input.full(top)) {
-        input.full_outputs<1>(top, phase, count, gain, chunk);
+        input.full_outputs<widest, rows, 1>(top, phase, count, gain, chunk);
     } else {
         for (std::ptrdiff_t p = 0; p < count; ++p) chunk[p] = input.output(top, phase + p) * gain;
     }
     return count;
 }
 
+// The common row counts unrolled.
+template <typename widest>
+[[gnu::always_inline]] inline std::ptrdiff_t fill_chunk_of_rows(const stuffed_input& input, double gain,
+                                                                std::ptrdiff_t index, std::ptrdiff_t remaining,
+                                                                double* chunk) {
+    switch (input.rows()) {
+        case 1: return fill_chunk<widest, 1>(input, gain, index, remaining, chunk);
+        case 2: return fill_chunk<widest, 2>(input, gain, index, remaining, chunk);
+        case 3: return fill_chunk<widest, 3>(input, gain, index, remaining, chunk);
+        case 4: return fill_chunk<widest, 4>(input, gain, index, remaining, chunk);
+        case 5: return fill_chunk<widest, 5>(input, gain, index, remaining, chunk);
+        case 6: return fill_chunk<widest, 6>(input, gain, index, remaining, chunk);
+        case 7: return fill_chunk<widest, 7>(input, gain, index, remaining, chunk);
+        case 8: return fill_chunk<widest, 8>(input, gain, index, remaining, chunk);
+        default: return fill_chunk<widest, 0>(input, gain, index, remaining, chunk);
+    }
+}
+
 }  // namespace
 
-// The same operations in the same order, once on SSE2 registers and once on AVX2's wider ones. The
-// choice is made when the filter is built rather than by the loader, so that it comes after any
-// sanitizer runtime has started.
+// The same operations in the same order on SSE2, AVX2 and AVX-512 registers. The choice is made when
+// the filter is built rather than by the loader, so that it comes after any sanitizer runtime has
+// started.
 struct zero_stuffed_filter::input : stuffed_input {
     using stuffed_input::stuffed_input;
 };
@@ -192,12 +208,27 @@ namespace {
 
 std::ptrdiff_t fill_chunk_sse2(const stuffed_input& input, double gain, std::ptrdiff_t index, std::ptrdiff_t remaining,
                                double* chunk) {
-    return fill_chunk(input, gain, index, remaining, chunk);
+    return fill_chunk_of_rows<pair>(input, gain, index, remaining, chunk);
 }
 
 [[gnu::target("avx2")]] std::ptrdiff_t fill_chunk_avx2(const stuffed_input& input, double gain, std::ptrdiff_t index,
                                                        std::ptrdiff_t remaining, double* chunk) {
-    return fill_chunk(input, gain, index, remaining, chunk);
+    return fill_chunk_of_rows<quad>(input, gain, index, remaining, chunk);
+}
+
+[[gnu::target("avx512f")]] std::ptrdiff_t fill_chunk_avx512(const stuffed_input& input, double gain,
+                                                            std::ptrdiff_t index, std::ptrdiff_t remaining,
+                                                            double* chunk) {
+    return fill_chunk_of_rows<octet>(input, gain, index, remaining, chunk);
+}
+
+std::ptrdiff_t fill_chunk_on(filter_build build, const stuffed_input& input, double gain, std::ptrdiff_t index,
+                             std::ptrdiff_t remaining, double* chunk) {
+    switch (build) {
+        case filter_build::avx512: return fill_chunk_avx512(input, gain, index, remaining, chunk);
+        case filter_build::avx2: return fill_chunk_avx2(input, gain, index, remaining, chunk);
+        default: return fill_chunk_sse2(input, gain, index, remaining, chunk);
+    }
 }
 
 }  // namespace
@@ -208,10 +239,12 @@ zero_stuffed_filter::zero_stuffed_filter(std::span<const double> symbols, std::i
     : input_(std::make_unique<const input>(symbols, std::max(upsampling_period, 1), taps)),
       lead_(lead),
       gain_(gain),
-      avx2_(false) {
+      build_(filter_build::sse2) {
     assert(upsampling_period >= 1);
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    avx2_ = build != filter_build::sse2 && has_avx2;
+    static const filter_build cpu_widest = __builtin_cpu_supports("avx512f") ? filter_build::avx512
+                                           : __builtin_cpu_supports("avx2")  ? filter_build::avx2
+                                                                             : filter_build::sse2;
+    build_ = build == filter_build::widest ? cpu_widest : std::min(build, cpu_widest);
 }
 
 zero_stuffed_filter::~zero_stuffed_filter() = default;
@@ -226,8 +259,7 @@ void zero_stuffed_filter::fill(double* out, std::size_t first, std::size_t count
     const std::ptrdiff_t end = start + static_cast<std::ptrdiff_t>(count) - lead;
     for (std::ptrdiff_t index = start + static_cast<std::ptrdiff_t>(zeros) - lead; index < end;) {
         double* const destination = out + (index + lead - start);
-        index += avx2_ ? fill_chunk_avx2(*input_, gain_, index, end - index, destination)
-                       : fill_chunk_sse2(*input_, gain_, index, end - index, destination);
+        index += fill_chunk_on(build_, *input_, gain_, index, end - index, destination);
     }
 }
 
@@ -239,8 +271,7 @@ void zero_stuffed_filter::append(std::vector<double>& out, std::size_t count) co
     std::array<double, chunk_size> chunk;
     const auto outputs = static_cast<std::ptrdiff_t>(count - zeros);
     for (std::ptrdiff_t index = 0; index < outputs;) {
-        const std::ptrdiff_t filled = avx2_ ? fill_chunk_avx2(*input_, gain_, index, outputs - index, chunk.data())
-                                            : fill_chunk_sse2(*input_, gain_, index, outputs - index, chunk.data());
+        const std::ptrdiff_t filled = fill_chunk_on(build_, *input_, gain_, index, outputs - index, chunk.data());
         out.insert(out.end(), chunk.begin(), chunk.begin() + filled);
         index += filled;
     }

@@ -15,10 +15,10 @@ namespace korvi::iq {
 // bit for bit the direct form's. Each output is multiplied by gain after its sum.
 // Preconditions: Us ≥ 1, finite taps.
 //
-// The filter is built for two instruction sets and uses the widest the CPU has; both perform the
+// The filter is built for three instruction sets and uses the widest the CPU has; all perform the
 // same operations in the same order, so the bits do not depend on the choice. A build the CPU lacks
-// falls back to SSE2.
-enum class filter_build { widest, sse2, avx2 };
+// falls back to the widest it has.
+enum class filter_build { widest, sse2, avx2, avx512 };
 
 void filter_zero_stuffed(std::vector<double>& out, std::size_t count, std::span<const double> symbols,
                          std::int32_t upsampling_period, std::size_t lead, std::span<const double> taps, double gain,
@@ -42,7 +42,7 @@ private:
     std::unique_ptr<const input> input_;
     std::size_t lead_;
     double gain_;
-    bool avx2_;
+    filter_build build_;  // the one used: never widest
 };
 
 }  // namespace korvi::iq
