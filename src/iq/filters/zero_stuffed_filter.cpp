@@ -95,24 +95,29 @@ public:
                 return;
             }
         }
+        constexpr int width = lanes<widest>;
         const std::ptrdiff_t end = first + count;
         std::ptrdiff_t phase = first;
-        for (; phase + lanes<widest> <= end; phase += lanes<widest>) {
-            phase_group<widest, rows, tops>(top, phase, gain, destination + phase - first);
+        for (; phase + 2 * width <= end; phase += 2 * width) {
+            phase_group<widest, 2, rows, tops>(top, phase, gain, destination + phase - first);
         }
-        if constexpr (lanes < widest >> 4) {
+        if (phase + width <= end) {
+            phase_group<widest, 1, rows, tops>(top, phase, gain, destination + phase - first);
+            phase += width;
+        }
+        if constexpr (width > 4) {
             if (phase + 4 <= end) {
-                phase_group<quad, rows, tops>(top, phase, gain, destination + phase - first);
+                phase_group<quad, 1, rows, tops>(top, phase, gain, destination + phase - first);
                 phase += 4;
             }
         }
-        if constexpr (lanes < widest >> 2) {
+        if constexpr (width > 2) {
             if (phase + 2 <= end) {
-                phase_group<pair, rows, tops>(top, phase, gain, destination + phase - first);
+                phase_group<pair, 1, rows, tops>(top, phase, gain, destination + phase - first);
                 phase += 2;
             }
         }
-        if (phase < end) phase_group<double, rows, tops>(top, phase, gain, destination + phase - first);
+        if (phase < end) phase_group<double, 1, rows, tops>(top, phase, gain, destination + phase - first);
     }
 
 private:
@@ -120,21 +125,28 @@ private:
         return rows_ == 0 ? 0 : rows_ - (phase < last_row_width_ ? 0 : 1);
     }
 
-    // One group of neighbouring phases from first, for `tops` tops, over all rows.
-    template <typename group, int rows, int tops>
+    // `groups` groups of neighbouring phases from first, for `tops` tops, over all rows.
+    template <typename group, int groups, int rows, int tops>
     [[gnu::always_inline]] void phase_group(std::ptrdiff_t top, std::ptrdiff_t first, double gain,
                                             double* destination) const {
-        group sums[tops] = {};
+        constexpr int width = lanes<group>;
+        group sums[tops][groups] = {};
         const double* symbol = symbols_ + top;
         const double* row = rows_taps_.data() + first;
         const std::ptrdiff_t row_count = rows > 0 ? rows : rows_;
         for (std::ptrdiff_t t = 0; t < row_count; ++t, row += period_) {
-            const group taps = load<group>(row);
-            for (int k = 0; k < tops; ++k) sums[k] += taps * symbol[k - t];
+            group taps[groups];
+            for (int g = 0; g < groups; ++g) taps[g] = load<group>(row + width * g);
+            for (int k = 0; k < tops; ++k) {
+                const double value = symbol[k - t];
+                for (int g = 0; g < groups; ++g) sums[k][g] += taps[g] * value;
+            }
         }
         for (int k = 0; k < tops; ++k) {
-            const group scaled = sums[k] * gain;
-            __builtin_memcpy(destination + k * period_, &scaled, sizeof scaled);
+            for (int g = 0; g < groups; ++g) {
+                const group scaled = sums[k][g] * gain;
+                __builtin_memcpy(destination + k * period_ + width * g, &scaled, sizeof scaled);
+            }
         }
     }
 
@@ -150,10 +162,10 @@ private:
 constexpr std::ptrdiff_t chunk_size = 512;
 
 // The next outputs from output `index` (counted after the lead) on into chunk, at most `remaining` of
-// them; answers how many. Whole full tops go eight at a time; a period longer than the chunk goes a
+// them; answers how many. Whole full tops go `block` at a time; a period longer than the chunk goes a
 // part of a top at a time.
 // Inlined, as all the kernel, into the build for one instruction set.
-template <typename widest, int rows>
+template <typename widest, int block, int rows>
 [[gnu::always_inline]] inline std::ptrdiff_t fill_chunk(const stuffed_input& input, double gain, std::ptrdiff_t index,
                                                         std::ptrdiff_t remaining, double* chunk) {
     const std::ptrdiff_t period = input.period();
@@ -162,8 +174,8 @@ template <typename widest, int rows>
     const std::ptrdiff_t whole_tops = std::min({chunk_size / period, remaining / period, input.symbol_count() - top});
     if (phase == 0 && whole_tops > 0 && input.full(top)) {
         std::ptrdiff_t k = 0;
-        for (; k + 8 <= whole_tops; k += 8) {
-            input.full_outputs<widest, rows, 8>(top + k, 0, period, gain, chunk + k * period);
+        for (; k + block <= whole_tops; k += block) {
+            input.full_outputs<widest, rows, block>(top + k, 0, period, gain, chunk + k * period);
         }
         for (; k < whole_tops; ++k) input.full_outputs<widest, rows, 1>(top + k, 0, period, gain, chunk + k * period);
         return whole_tops * period;
@@ -177,21 +189,22 @@ template <typename widest, int rows>
     return count;
 }
 
-// The common row counts unrolled.
-template <typename widest>
+// The common row counts unrolled. `block` tops of two groups of sums fill the registers: four on
+// the sixteen of SSE2 and AVX2, eight on the thirty-two of AVX-512.
+template <typename widest, int block>
 [[gnu::always_inline]] inline std::ptrdiff_t fill_chunk_of_rows(const stuffed_input& input, double gain,
                                                                 std::ptrdiff_t index, std::ptrdiff_t remaining,
                                                                 double* chunk) {
     switch (input.rows()) {
-        case 1: return fill_chunk<widest, 1>(input, gain, index, remaining, chunk);
-        case 2: return fill_chunk<widest, 2>(input, gain, index, remaining, chunk);
-        case 3: return fill_chunk<widest, 3>(input, gain, index, remaining, chunk);
-        case 4: return fill_chunk<widest, 4>(input, gain, index, remaining, chunk);
-        case 5: return fill_chunk<widest, 5>(input, gain, index, remaining, chunk);
-        case 6: return fill_chunk<widest, 6>(input, gain, index, remaining, chunk);
-        case 7: return fill_chunk<widest, 7>(input, gain, index, remaining, chunk);
-        case 8: return fill_chunk<widest, 8>(input, gain, index, remaining, chunk);
-        default: return fill_chunk<widest, 0>(input, gain, index, remaining, chunk);
+        case 1: return fill_chunk<widest, block, 1>(input, gain, index, remaining, chunk);
+        case 2: return fill_chunk<widest, block, 2>(input, gain, index, remaining, chunk);
+        case 3: return fill_chunk<widest, block, 3>(input, gain, index, remaining, chunk);
+        case 4: return fill_chunk<widest, block, 4>(input, gain, index, remaining, chunk);
+        case 5: return fill_chunk<widest, block, 5>(input, gain, index, remaining, chunk);
+        case 6: return fill_chunk<widest, block, 6>(input, gain, index, remaining, chunk);
+        case 7: return fill_chunk<widest, block, 7>(input, gain, index, remaining, chunk);
+        case 8: return fill_chunk<widest, block, 8>(input, gain, index, remaining, chunk);
+        default: return fill_chunk<widest, block, 0>(input, gain, index, remaining, chunk);
     }
 }
 
@@ -208,18 +221,18 @@ namespace {
 
 std::ptrdiff_t fill_chunk_sse2(const stuffed_input& input, double gain, std::ptrdiff_t index, std::ptrdiff_t remaining,
                                double* chunk) {
-    return fill_chunk_of_rows<pair>(input, gain, index, remaining, chunk);
+    return fill_chunk_of_rows<pair, 4>(input, gain, index, remaining, chunk);
 }
 
 [[gnu::target("avx2")]] std::ptrdiff_t fill_chunk_avx2(const stuffed_input& input, double gain, std::ptrdiff_t index,
                                                        std::ptrdiff_t remaining, double* chunk) {
-    return fill_chunk_of_rows<quad>(input, gain, index, remaining, chunk);
+    return fill_chunk_of_rows<quad, 4>(input, gain, index, remaining, chunk);
 }
 
 [[gnu::target("avx512f")]] std::ptrdiff_t fill_chunk_avx512(const stuffed_input& input, double gain,
                                                             std::ptrdiff_t index, std::ptrdiff_t remaining,
                                                             double* chunk) {
-    return fill_chunk_of_rows<octet>(input, gain, index, remaining, chunk);
+    return fill_chunk_of_rows<octet, 8>(input, gain, index, remaining, chunk);
 }
 
 std::ptrdiff_t fill_chunk_on(filter_build build, const stuffed_input& input, double gain, std::ptrdiff_t index,
