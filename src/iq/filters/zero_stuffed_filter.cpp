@@ -23,8 +23,10 @@ typedef double octet __attribute__((vector_size(8 * sizeof(double))));
 template <typename group>
 constexpr int lanes = sizeof(group) / sizeof(double);
 
+// Inlined like every function that takes or gives a vector: each build passes vectors in its own
+// registers.
 template <typename group>
-inline group load(const double* from) {
+[[gnu::always_inline]] inline group load(const double* from) {
     group value;
     __builtin_memcpy(&value, from, sizeof value);
     return value;
