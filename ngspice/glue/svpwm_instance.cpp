@@ -45,6 +45,14 @@ struct transient_arguments {
     korvi_svpwm_point before;
     double inputs[KORVI_SVPWM_INPUTS];
 };
+// What a step's forecast of the next edge depends on but the inputs at the present point: Newton's
+// later iterations move those within its tolerance only, and the forecast just places a breakpoint
+// ahead, so it is kept from the step's first evaluation (in the steps before an edge, that saves
+// a bisection of some fifteen evaluations per iteration).
+struct forecast_arguments {
+    double t_before, t_now, lambda, tedge, max_step;
+    std::array<double, KORVI_SVPWM_GATES> levels;
+};
 struct output_arguments {
     double inputs[KORVI_SVPWM_INPUTS];
     double lambda, time;
@@ -73,6 +81,9 @@ struct korvi_svpwm_instance {
     std::array<double, outputs> output_values{};
     std::optional<korvi::client::svpwm_run_observer> observer;
     std::optional<transient_arguments> last_transient;
+    std::optional<forecast_arguments> last_forecast_call;
+    std::optional<double> last_forecast;
+    double last_observed = -HUGE_VAL;
     gate_ramps last_ramps{};
     std::array<double, gates> last_levels{};
     std::optional<double> last_breakpoint;
@@ -83,7 +94,8 @@ struct korvi_svpwm_instance {
     // The carrier and bus sense of an accepted time point go to the run observer; what it finds is
     // shown once, on the simulator's output under the ngspice instance's name.
     void observe(double time, const double* inputs) {
-        if (!observer) return;
+        if (!observer || !(time > last_observed)) return;
+        last_observed = time;
         observer->accept(time, inputs[4], inputs[3]);
         for (const korvi::client::warning& w : observer->take_new()) {
             std::string line = "warning: " + w.text;
@@ -278,6 +290,7 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
                                      double t_now, const double* inputs, double lambda, double ttol, double tedge,
                                      double max_step, gate_ramps& ramps, std::array<double, gates>& levels) {
     std::copy(std::begin(before.ramps), std::end(before.ramps), ramps.begin());
+    if (tedge > 0.0) ramps = hold_short_of_crossing(ramps, t_before, t_now, tedge);
     std::array<double, gates> earlier{};
     for (uint32_t k = 0; k < gates; ++k) earlier[k] = ramps[k].to;
     const std::array<double, gates> target = pwm.gate_levels(inputs, lambda, true);
@@ -306,11 +319,19 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
             ramps = start_ramps(ramps, target.data(), edge.after, 0.0);
         }
     }
-    for (uint32_t k = 0; k < gates; ++k) levels[k] = ramp_level(ramps[k], t_now, tedge);
+    for (uint32_t k = 0; k < gates; ++k) levels[k] = ramp_level(ramps[k], t_now);
     if (landing || !(tedge > 0.0)) return landing;
-    const double end = next_ramp_end(ramps, t_before + ttol, tedge);
-    const std::optional<double> foreseen =
-        t_now > t_before ? foreseen_change(pwm, line, lambda, tedge, max_step, target) : std::nullopt;
+    const double end = next_ramp_end(ramps, t_before + ttol);
+    std::optional<double> foreseen;
+    if (t_now > t_before) {
+        const forecast_arguments call{t_before, t_now, lambda, tedge, max_step, target};
+        if (!same_call(pwm.last_forecast_call, call)) {
+            pwm.last_forecast_call.reset();
+            pwm.last_forecast = foreseen_change(pwm, line, lambda, tedge, max_step, target);
+            pwm.last_forecast_call = call;
+        }
+        foreseen = pwm.last_forecast;
+    }
     if (!foreseen) return end < 0.0 ? std::nullopt : std::optional<double>(end);
     if (end < 0.0) return foreseen;
     return merged_breakpoint(end, *foreseen, window);
@@ -337,11 +358,11 @@ extern "C" int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before,
     return 1;
 }
 
-extern "C" void korvi_svpwm_carry(const korvi_svpwm_point* before, double t_now, korvi_svpwm_point* now, double tedge,
+extern "C" void korvi_svpwm_carry(const korvi_svpwm_point* before, double t_now, korvi_svpwm_point* now,
                                   double* levels) {
     for (uint32_t k = 0; k < gates; ++k) {
         now->ramps[k] = before->ramps[k];
-        levels[k] = ramp_level(before->ramps[k], t_now, tedge);
+        levels[k] = ramp_level(before->ramps[k], t_now);
     }
 }
 
