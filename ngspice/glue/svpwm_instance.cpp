@@ -83,6 +83,8 @@ struct korvi_svpwm_instance {
     std::optional<transient_arguments> last_transient;
     std::optional<forecast_arguments> last_forecast_call;
     std::optional<double> last_forecast;
+    // The last change bracketed within a step, and the last one foreseen: where the next bisection starts.
+    std::optional<edge_bracket> step_edge, foreseen_edge;
     double last_observed = -HUGE_VAL;
     gate_ramps last_ramps{};
     std::array<double, gates> last_levels{};
@@ -281,6 +283,7 @@ std::optional<double> foreseen_change(korvi_svpwm_instance& pwm, const input_lin
     const double far = line.t_now + reach + shortest;
     if (same_as_now(far)) return std::nullopt;
     edge_bracket edge = bracket_change(line.t_now, far, 0.125 * window, same_as_now);
+    pwm.foreseen_edge = edge;
     return foreseen_edge_breakpoint(line.t_now, edge.after, reach, shortest, window);
 }
 
@@ -299,13 +302,15 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
     std::optional<double> landing;
     if (target != earlier && t_now > t_before) {
         auto same_as_before = [&](double t) { return pwm.gate_levels(line.at(t).data(), lambda, true) == earlier; };
+        const std::array<std::optional<edge_bracket>, 2> hints{pwm.step_edge, pwm.foreseen_edge};
         if (tedge > 0.0) {
             // The ramp starts at the first time found with the new levels (within half of ttol), on
             // the accepted point when that is as close, or between the points when the present one
             // lies at most the window after it; a step that passed the change further is taken
             // back to land half the window after it.
             const double half = 0.5 * ttol;
-            edge_bracket edge = bracket_change(t_before, t_now, half, same_as_before);
+            edge_bracket edge = bracket_change_near(t_before, t_now, half, hints, same_as_before);
+            pwm.step_edge = edge;
             double start = edge.after;
             if (edge.after - t_before <= half)
                 start = t_before;
@@ -314,7 +319,8 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
             ramps = start_ramps(ramps, target.data(), start, tedge);
         } else {
             // Half the tolerance on each side keeps both bracketing time points within ttol of the step.
-            edge_bracket edge = bracket_change(t_before, t_now, 0.5 * ttol, same_as_before);
+            edge_bracket edge = bracket_change_near(t_before, t_now, 0.5 * ttol, hints, same_as_before);
+            pwm.step_edge = edge;
             landing = edge_breakpoint(t_before, t_now, edge, 0.5 * ttol);
             ramps = start_ramps(ramps, target.data(), edge.after, 0.0);
         }

@@ -60,6 +60,30 @@ TEST(SwitchingEdge, BisectionBracketsTheChangeWithinTolerance) {
     EXPECT_LE(b.after - b.before, tolerance);
 }
 
+TEST(SwitchingEdge, BisectionStartsFromAHintOnlyWhileItStillBracketsTheChange) {
+    const double edge = 0.3712345e-3, tolerance = 1e-12;
+    using hints = std::array<std::optional<edge_bracket>, 2>;
+    struct row {
+        const char* what;
+        hints given;
+        int most_evaluations;
+    };
+    for (const row& r :
+         {row{"no hint", {}, 30}, row{"a close hint", {edge_bracket{0.3712e-3, 0.3713e-3}}, 19},
+          row{"a stale hint, then a close one", {edge_bracket{0.5e-3, 0.6e-3}, edge_bracket{0.3712e-3, 0.3713e-3}}, 20},
+          row{"a hint outside the step", {edge_bracket{0.9e-3, 1.1e-3}}, 30}}) {
+        int evaluations = 0;
+        edge_bracket b = bracket_change_near(0.0, 1e-3, tolerance, r.given, [&](double t) {
+            ++evaluations;
+            return t < edge;
+        });
+        EXPECT_LE(b.before, edge) << r.what;
+        EXPECT_GE(b.after, edge) << r.what;
+        EXPECT_LE(b.after - b.before, tolerance) << r.what;
+        EXPECT_LE(evaluations, r.most_evaluations) << r.what;
+    }
+}
+
 TEST(SwitchingEdge, BreakpointComesFirstBeforeThenAfterTheChange) {
     const double tol = 1e-12;
     // Far from both points: land just before the change.
