@@ -9,7 +9,7 @@ namespace {
 
 // How much steeper than a ramp of tedge a held ramp may cross: a steeper crossing is what bridges
 // fail to converge on.
-constexpr double steepest = 3.0;
+constexpr double steepest = 5.0;
 
 }  // namespace
 

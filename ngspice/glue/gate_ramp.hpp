@@ -34,7 +34,7 @@ gate_ramps start_ramps(const gate_ramps& before, const double* levels, double at
 // ramp's start to its end) would cost some twenty more. So a ramp of tedge that moves at t_before
 // and crosses half its swing after t_now is held at its level of t_before up to t_now and goes on
 // from there in a straight line through the same crossing, which the next step passes whole: when
-// the next step, at most twice this one, can reach the crossing and the line is at most three times
+// the next step, at most twice this one, can reach the crossing and the line is at most five times
 // as steep as the ramp; else the ramp is left as it is.
 gate_ramps hold_short_of_crossing(const gate_ramps& ramps, double t_before, double t_now, double tedge);
 

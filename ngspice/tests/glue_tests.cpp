@@ -168,7 +168,7 @@ TEST(GateRamp, APointShortOfTheCrossingHoldsTheRampAndKeepsItsCrossing) {
                   row{0.5e-9, 30.5e-9, true},    // 1.67 times as steep
                   row{15.5e-9, 30.5e-9, false},  // the next step, at most 30 ns, falls short of the crossing
                   row{0.5e-9, tedge, false},     // the step to the ramp's end passes the crossing
-                  row{0.5e-9, 60e-9, false},     // would cross more than three times as steep
+                  row{0.5e-9, 65e-9, false},     // would cross more than five times as steep
                   row{0.0, 48e-9, false},        // the ramp has not moved at the accepted point
                   row{80e-9, 100e-9, false}}) {  // past the crossing
         gate_ramps after = hold_short_of_crossing(ramps, r.t_before, r.t_now, tedge);
