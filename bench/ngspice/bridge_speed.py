@@ -2,7 +2,7 @@
 """Wall time and time points of korvi_svpwm against the behavioural SVPWM netlist on the 10 kHz,
 100 ms R-L-back-EMF bridge with a maximum step of 1 us.
 
-bridge_speed.py [--cm KORVI_CM] [--against OTHER_CM] [--runs 5] [--edges KORVI_SVPWM_EDGES]
+bridge_speed.py [--cm KORVI_CM] [--against OTHER_CM] [--runs 5] [--edges KORVI_SVPWM_EDGES] [--xtrtol N]
 
 Runs the netlists in turn, RUNS times each: korvi_svpwm as in examples/ngspice/svpwm_motor.cir
 (its 18 outputs connected), the same with the output vector null (gates only, as the behavioural
@@ -15,7 +15,11 @@ error, its Newton iterations per attempted point, and the ratios against the beh
 With --edges (the korvi_svpwm_edges tool), it also runs the gates-only netlist once with its gates
 written out and prints the edge error: how far the stored waveform's half-level crossing of each
 gate lies from the library's exact switching instant + tedge/2, where the ramp of tedge that starts
-at the instant crosses it. A benchmark, not a test: it asserts nothing.
+at the instant crosses it. ngspice lowers the truncation-error tolerance trtol from 7 to 1 in any
+circuit that holds an XSPICE device (and says "Reducing trtol to 1 for xspice 'A' devices"), so the
+korvi netlists run with a tolerance seven times as tight as the behavioural one's; --xtrtol N sets
+ngspice's xtrtol variable in them before the run (7: the same trtol as the behavioural netlist).
+A benchmark, not a test: it asserts nothing.
 """
 import argparse
 import re
@@ -41,8 +45,10 @@ DRIVE = ["15", "10e3", "2e-6", "200", "50", "400", "100e-6", "100e-3", "10e-9"]
 TEDGE = 150e-9
 
 
-def korvi_netlist(work, name, outputs, figures=FIGURES):
+def korvi_netlist(work, name, outputs, figures=FIGURES, xtrtol=None):
     text = (ROOT / "examples" / "ngspice" / "svpwm_motor.cir").read_text()
+    if xtrtol is not None:
+        text = re.sub(r"^run$", f"set xtrtol={xtrtol}\nrun", text, count=1, flags=re.M)
     text = re.sub(r"^\.tran .*$", ".tran 1u 100m 0 1u", text, count=1, flags=re.M)
     text = re.sub(r"^wrdata .*$", figures, text, count=1, flags=re.M)
     if not outputs:
@@ -78,10 +84,10 @@ def run(netlist, work):
                   "rejected": rejected, "iterations": figure("Transient iterations")}
 
 
-def edge_error(work, edges_tool):
+def edge_error(work, edges_tool, xtrtol):
     """The worst distance, over every gate edge, of the stored half-level crossing from the exact
     instant + tedge/2, and the number of edges."""
-    netlist = korvi_netlist(work, "korvi_gates_written.cir", False, GATES)
+    netlist = korvi_netlist(work, "korvi_gates_written.cir", False, GATES, xtrtol)
     subprocess.run(["ngspice", "-b", str(netlist)], cwd=work, capture_output=True, check=True)
     with open(Path(work) / "gates.dat") as f:
         names = f.readline().split()
@@ -103,6 +109,7 @@ def main():
     p.add_argument("--against", help="another korvi.cm, run alternately with --cm")
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--edges", help="the korvi_svpwm_edges tool: also measure the edge error")
+    p.add_argument("--xtrtol", type=int, help="set ngspice's xtrtol in the korvi netlists")
     args = p.parse_args()
     builds = {"": args.cm, **({" (against)": args.against} if args.against else {})}
     with tempfile.TemporaryDirectory() as top:
@@ -111,8 +118,8 @@ def main():
             work = Path(top) / f"build{len(netlists)}"
             work.mkdir()
             (work / ".spiceinit").write_text(f"codemodel {cm}\n")
-            netlists["korvi_svpwm" + suffix] = (work, korvi_netlist(work, "korvi_motor.cir", True))
-            netlists["korvi gates" + suffix] = (work, korvi_netlist(work, "korvi_gates.cir", False))
+            netlists["korvi_svpwm" + suffix] = (work, korvi_netlist(work, "korvi_motor.cir", True, xtrtol=args.xtrtol))
+            netlists["korvi gates" + suffix] = (work, korvi_netlist(work, "korvi_gates.cir", False, xtrtol=args.xtrtol))
         netlists["behavioural"] = (Path(top), behavioural_netlist(top))
         walls = {name: [] for name in netlists}
         cpus = {name: [] for name in netlists}
@@ -122,7 +129,7 @@ def main():
                 wall, figures[name] = run(netlist, work)
                 walls[name].append(wall)
                 cpus[name].append(figures[name]["cpu"])
-        edges = {suffix: edge_error(netlists["korvi gates" + suffix][0], args.edges) for suffix in builds} \
+        edges = {suffix: edge_error(netlists["korvi gates" + suffix][0], args.edges, args.xtrtol) for suffix in builds} \
             if args.edges else {}
     median = {name: statistics.median(w) for name, w in walls.items()}
     median_cpu = {name: statistics.median(c) for name, c in cpus.items()}

@@ -57,9 +57,9 @@ void korvi_svpwm_last_outputs(const korvi_svpwm_instance* pwm, double* outputs);
  * computed from this call's inputs only stand once they have settled); keeps them for the next. */
 int korvi_svpwm_inputs_settled(korvi_svpwm_instance* pwm, const double* inputs);
 
-/* A gate's transition: from `from` at `start` linearly to `to` over the transition time. */
+/* A gate's transition: from `from` at `start` linearly to `to` at `end`. */
 typedef struct korvi_gate_ramp {
-    double from, to, start;
+    double from, to, start, end;
 } korvi_gate_ramp;
 
 /* What the code model keeps of every time point. */
@@ -74,8 +74,9 @@ void korvi_svpwm_static(korvi_svpwm_instance* pwm, korvi_svpwm_point* now, doubl
  * change between the two is bisected through the library's gate function (inputs linear between the
  * points). With tedge > 0 the ramp starts at the first time found with the new levels; when t_now
  * lies more than a small window (1 ns at most) after it, the answer is 1 and a breakpoint half that
- * window after the change, which takes the step back. Else the answer is 1 and a breakpoint at the
- * next ramp's end or, the inputs extrapolated along the same line, just after the next gate change
+ * window after the change, which takes the step back. A ramp under way whose crossing lies beyond t_now
+ * is held up to t_now and goes on steeper through the same crossing. Else the answer is 1 and a
+ * breakpoint at the next ramp's end or, the inputs extrapolated along the same line, just after the next gate change
  * foreseen within the simulator's next steps (max_step the largest step it takes, 0 when unknown),
  * or 0 when none is needed. With tedge 0 the gate steps at the change and the breakpoint puts a time
  * point within ttol before and after it. Fills now->ramps and the gate voltages at t_now. */
@@ -84,8 +85,7 @@ int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korv
                           double* gates, double* breakpoint);
 /* The accepted point's ramps carried to t_now, with no library evaluation: for the first iteration
  * of a step, whose inputs are still the last solution's and whose answer never stands. */
-void korvi_svpwm_carry(const korvi_svpwm_point* before, double t_now, korvi_svpwm_point* now, double tedge,
-                       double* gates);
+void korvi_svpwm_carry(const korvi_svpwm_point* before, double t_now, korvi_svpwm_point* now, double* gates);
 void korvi_svpwm_release(korvi_svpwm_instance* pwm);
 
 #ifdef __cplusplus

@@ -45,6 +45,14 @@ struct transient_arguments {
     korvi_svpwm_point before;
     double inputs[KORVI_SVPWM_INPUTS];
 };
+// What a step's forecast of the next edge depends on but the inputs at the present point: Newton's
+// later iterations move those within its tolerance only, and the forecast just places a breakpoint
+// ahead, so it is kept from the step's first evaluation (in the steps before an edge, that saves
+// a bisection of some fifteen evaluations per iteration).
+struct forecast_arguments {
+    double t_before, t_now, lambda, tedge, max_step;
+    std::array<double, KORVI_SVPWM_GATES> levels;
+};
 struct output_arguments {
     double inputs[KORVI_SVPWM_INPUTS];
     double lambda, time;
@@ -73,6 +81,11 @@ struct korvi_svpwm_instance {
     std::array<double, outputs> output_values{};
     std::optional<korvi::client::svpwm_run_observer> observer;
     std::optional<transient_arguments> last_transient;
+    std::optional<forecast_arguments> last_forecast_call;
+    std::optional<double> last_forecast;
+    // The last change bracketed within a step, and the last one foreseen: where the next bisection starts.
+    std::optional<edge_bracket> step_edge, foreseen_edge;
+    double last_observed = -HUGE_VAL;
     gate_ramps last_ramps{};
     std::array<double, gates> last_levels{};
     std::optional<double> last_breakpoint;
@@ -83,7 +96,8 @@ struct korvi_svpwm_instance {
     // The carrier and bus sense of an accepted time point go to the run observer; what it finds is
     // shown once, on the simulator's output under the ngspice instance's name.
     void observe(double time, const double* inputs) {
-        if (!observer) return;
+        if (!observer || !(time > last_observed)) return;
+        last_observed = time;
         observer->accept(time, inputs[4], inputs[3]);
         for (const korvi::client::warning& w : observer->take_new()) {
             std::string line = "warning: " + w.text;
@@ -269,6 +283,7 @@ std::optional<double> foreseen_change(korvi_svpwm_instance& pwm, const input_lin
     const double far = line.t_now + reach + shortest;
     if (same_as_now(far)) return std::nullopt;
     edge_bracket edge = bracket_change(line.t_now, far, 0.125 * window, same_as_now);
+    pwm.foreseen_edge = edge;
     return foreseen_edge_breakpoint(line.t_now, edge.after, reach, shortest, window);
 }
 
@@ -278,6 +293,7 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
                                      double t_now, const double* inputs, double lambda, double ttol, double tedge,
                                      double max_step, gate_ramps& ramps, std::array<double, gates>& levels) {
     std::copy(std::begin(before.ramps), std::end(before.ramps), ramps.begin());
+    if (tedge > 0.0) ramps = hold_short_of_crossing(ramps, t_before, t_now, tedge);
     std::array<double, gates> earlier{};
     for (uint32_t k = 0; k < gates; ++k) earlier[k] = ramps[k].to;
     const std::array<double, gates> target = pwm.gate_levels(inputs, lambda, true);
@@ -286,13 +302,15 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
     std::optional<double> landing;
     if (target != earlier && t_now > t_before) {
         auto same_as_before = [&](double t) { return pwm.gate_levels(line.at(t).data(), lambda, true) == earlier; };
+        const std::array<std::optional<edge_bracket>, 2> hints{pwm.step_edge, pwm.foreseen_edge};
         if (tedge > 0.0) {
             // The ramp starts at the first time found with the new levels (within half of ttol), on
             // the accepted point when that is as close, or between the points when the present one
             // lies at most the window after it; a step that passed the change further is taken
             // back to land half the window after it.
             const double half = 0.5 * ttol;
-            edge_bracket edge = bracket_change(t_before, t_now, half, same_as_before);
+            edge_bracket edge = bracket_change_near(t_before, t_now, half, hints, same_as_before);
+            pwm.step_edge = edge;
             double start = edge.after;
             if (edge.after - t_before <= half)
                 start = t_before;
@@ -301,16 +319,25 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
             ramps = start_ramps(ramps, target.data(), start, tedge);
         } else {
             // Half the tolerance on each side keeps both bracketing time points within ttol of the step.
-            edge_bracket edge = bracket_change(t_before, t_now, 0.5 * ttol, same_as_before);
+            edge_bracket edge = bracket_change_near(t_before, t_now, 0.5 * ttol, hints, same_as_before);
+            pwm.step_edge = edge;
             landing = edge_breakpoint(t_before, t_now, edge, 0.5 * ttol);
             ramps = start_ramps(ramps, target.data(), edge.after, 0.0);
         }
     }
-    for (uint32_t k = 0; k < gates; ++k) levels[k] = ramp_level(ramps[k], t_now, tedge);
+    for (uint32_t k = 0; k < gates; ++k) levels[k] = ramp_level(ramps[k], t_now);
     if (landing || !(tedge > 0.0)) return landing;
-    const double end = next_ramp_end(ramps, t_before + ttol, tedge);
-    const std::optional<double> foreseen =
-        t_now > t_before ? foreseen_change(pwm, line, lambda, tedge, max_step, target) : std::nullopt;
+    const double end = next_ramp_end(ramps, t_before + ttol);
+    std::optional<double> foreseen;
+    if (t_now > t_before) {
+        const forecast_arguments call{t_before, t_now, lambda, tedge, max_step, target};
+        if (!same_call(pwm.last_forecast_call, call)) {
+            pwm.last_forecast_call.reset();
+            pwm.last_forecast = foreseen_change(pwm, line, lambda, tedge, max_step, target);
+            pwm.last_forecast_call = call;
+        }
+        foreseen = pwm.last_forecast;
+    }
     if (!foreseen) return end < 0.0 ? std::nullopt : std::optional<double>(end);
     if (end < 0.0) return foreseen;
     return merged_breakpoint(end, *foreseen, window);
@@ -337,11 +364,11 @@ extern "C" int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before,
     return 1;
 }
 
-extern "C" void korvi_svpwm_carry(const korvi_svpwm_point* before, double t_now, korvi_svpwm_point* now, double tedge,
+extern "C" void korvi_svpwm_carry(const korvi_svpwm_point* before, double t_now, korvi_svpwm_point* now,
                                   double* levels) {
     for (uint32_t k = 0; k < gates; ++k) {
         now->ramps[k] = before->ramps[k];
-        levels[k] = ramp_level(before->ramps[k], t_now, tedge);
+        levels[k] = ramp_level(before->ramps[k], t_now);
     }
 }
 

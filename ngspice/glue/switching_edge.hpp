@@ -2,6 +2,8 @@
 // function of inputs that move linearly between the points.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
 namespace korvi_ngspice {
@@ -22,6 +24,21 @@ edge_bracket bracket_change(double t_before, double t_now, double tolerance, Sam
         (same_as_before(middle) ? b.before : b.after) = middle;
     }
     return b;
+}
+
+// bracket_change started from the first of `hints` that still brackets a change inside [t_before,
+// t_now]: the iteration before at the same step, or the forecast of the step before, has located
+// it already to within its width, and two evaluations check that instead of a bisection of the
+// whole step.
+template <class Same, std::size_t N>
+edge_bracket bracket_change_near(double t_before, double t_now, double tolerance,
+                                 const std::array<std::optional<edge_bracket>, N>& hints, Same same_as_before) {
+    for (const std::optional<edge_bracket>& hint : hints) {
+        if (!hint || !(t_before <= hint->before && hint->before < hint->after && hint->after <= t_now)) continue;
+        if (same_as_before(hint->before) && !same_as_before(hint->after))
+            return bracket_change(hint->before, hint->after, tolerance, same_as_before);
+    }
+    return bracket_change(t_before, t_now, tolerance, same_as_before);
 }
 
 // The breakpoint that gives the change a time point within `tolerance` on each side: first one

@@ -89,7 +89,7 @@ void cm_korvi_svpwm(ARGS)
     if (transient && TIME > T(1)) {
         const korvi_svpwm_point *before = (const korvi_svpwm_point *) cm_analog_get_ptr(POINT_TAG, 1);
         if (first_iteration)
-            korvi_svpwm_carry(before, TIME, now, PARAM(tedge), gates);
+            korvi_svpwm_carry(before, TIME, now, gates);
         else if (korvi_svpwm_transient(pwm, T(1), before, TIME, now, lambda, PARAM(ttol), PARAM(tedge),
                                        ckt ? ckt->CKTmaxStep : 0.0, gates, &breakpoint))
             cm_analog_set_temp_bkpt(breakpoint);

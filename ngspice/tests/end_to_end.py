@@ -209,6 +209,37 @@ def check_ramp_edges(r):
             f"from the exact instant + tedge/2 (ttol {ttol:g} s), ramp end at most {worst_end:.3g} s from a time point (exact instant + tedge)")
 
 
+def check_bridge_edges(r):
+    """The motor bridge's gates over 10 ms (outputs null): near a phase current's zero the step from
+    a ramp's start to its end is rejected and ramps are held short of their crossing, yet every gate
+    still crosses half its level at the exact instant + tedge/2 (within ttol, 1 ps)."""
+    tedge, ttol = 150e-9, 1e-12
+    text = (r.args.root / "examples" / "ngspice" / "svpwm_motor.cir").read_text()
+    text = re.sub(r"^\.tran .*$", ".tran 1u 10m 0 1u", text, count=1, flags=re.M)
+    text = re.sub(r"^wrdata .*$", "set numdgt=15\nwrdata bridge_gates.dat v(g1) v(g2) v(g3) v(g4) v(g5) v(g6)", text,
+                  count=1, flags=re.M)
+    text = re.sub(r"^\+ %vd\(car 0\) \[.*\] pwm$", "+ %vd(car 0) null pwm", text, count=1, flags=re.M)
+    netlist = r.work / "bridge_gates.cir"
+    netlist.write_text(text)
+    status, log = r.ngspice(netlist)
+    if status != 0:
+        r.check("bridge gates cross half their level at the exact instants", False, f"ngspice exit {status}: {log[-400:]}")
+        return
+    names, ng = r.table("bridge_gates.dat")
+    # The motor example's drive: gate level, pwm_freq, dead time, reference, bus, carrier period and top.
+    lines = subprocess.run([r.args.edges, "15", "10e3", "2e-6", "200", "50", "400", "100e-6", "10e-3", "10e-9"],
+                           check=True, capture_output=True, text=True).stdout.splitlines()[1:]
+    edges = np.array([[float(x) for x in line.split(",")] for line in lines])
+    worst, counted = 0.0, 0
+    for gate in range(1, 7):
+        middle, _ = ramp_errors(ng[:, 0], ng[:, names.index(f"v(g{gate})")], 15.0, edges[edges[:, 0] == gate, 1], tedge)
+        counted += len(middle) if len(middle) else -10**6
+        worst = max([worst, *middle])
+    r.check("bridge gates cross half their level at the exact instants", counted == len(edges) and worst <= ttol,
+            f"{counted} of {len(edges)} edges, half-level crossing at most {worst:.3g} s from the exact instant + "
+            f"tedge/2 (ttol {ttol:g} s)")
+
+
 def check_bridge(r):
     status, log = r.ngspice(r.args.root / "examples" / "ngspice" / "svpwm_bridge.cir")
     if status != 0:
@@ -400,6 +431,7 @@ def main():
         r = Runner(args, work)
         check_edges(r, check_twins(r))
         check_ramp_edges(r)
+        check_bridge_edges(r)
         check_bridge(r)
         check_failures(r)
         check_convergence(r)

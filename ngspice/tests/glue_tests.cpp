@@ -60,6 +60,30 @@ TEST(SwitchingEdge, BisectionBracketsTheChangeWithinTolerance) {
     EXPECT_LE(b.after - b.before, tolerance);
 }
 
+TEST(SwitchingEdge, BisectionStartsFromAHintOnlyWhileItStillBracketsTheChange) {
+    const double edge = 0.3712345e-3, tolerance = 1e-12;
+    using hints = std::array<std::optional<edge_bracket>, 2>;
+    struct row {
+        const char* what;
+        hints given;
+        int most_evaluations;
+    };
+    for (const row& r :
+         {row{"no hint", {}, 30}, row{"a close hint", {edge_bracket{0.3712e-3, 0.3713e-3}}, 19},
+          row{"a stale hint, then a close one", {edge_bracket{0.5e-3, 0.6e-3}, edge_bracket{0.3712e-3, 0.3713e-3}}, 20},
+          row{"a hint outside the step", {edge_bracket{0.9e-3, 1.1e-3}}, 30}}) {
+        int evaluations = 0;
+        edge_bracket b = bracket_change_near(0.0, 1e-3, tolerance, r.given, [&](double t) {
+            ++evaluations;
+            return t < edge;
+        });
+        EXPECT_LE(b.before, edge) << r.what;
+        EXPECT_GE(b.after, edge) << r.what;
+        EXPECT_LE(b.after - b.before, tolerance) << r.what;
+        EXPECT_LE(evaluations, r.most_evaluations) << r.what;
+    }
+}
+
 TEST(SwitchingEdge, BreakpointComesFirstBeforeThenAfterTheChange) {
     const double tol = 1e-12;
     // Far from both points: land just before the change.
@@ -95,29 +119,30 @@ TEST(SwitchingEdge, ForeseenChangeGetsAPointJustAfterItOrTwoEvenSteps) {
 }
 
 TEST(GateRamp, LevelFollowsTheRampAndStepsWithoutTransitionTime) {
-    const korvi_gate_ramp up{0.0, 15.0, 1e-6};
     struct row {
         double t, tedge, expected;
     };
     for (row r : {row{0.5e-6, 100e-9, 0.0}, row{1e-6, 100e-9, 0.0}, row{1.025e-6, 100e-9, 3.75},
-                  row{1.1e-6, 100e-9, 15.0}, row{2e-6, 100e-9, 15.0}, row{1e-6, 0.0, 15.0}, row{0.9e-6, 0.0, 0.0}})
-        EXPECT_NEAR(ramp_level(up, r.t, r.tedge), r.expected, 1e-9) << "t = " << r.t << ", tedge = " << r.tedge;
-    EXPECT_EQ(ramp_level(settled_ramp(15.0), 0.0, 100e-9), 15.0);
+                  row{1.1e-6, 100e-9, 15.0}, row{2e-6, 100e-9, 15.0}, row{1e-6, 0.0, 15.0}, row{0.9e-6, 0.0, 0.0}}) {
+        const korvi_gate_ramp up{0.0, 15.0, 1e-6, 1e-6 + r.tedge};
+        EXPECT_NEAR(ramp_level(up, r.t), r.expected, 1e-9) << "t = " << r.t << ", tedge = " << r.tedge;
+    }
+    EXPECT_EQ(ramp_level(settled_ramp(15.0), 0.0), 15.0);
 }
 
 TEST(GateRamp, ChangedGatesRampFromWhereTheyStandAndLegsNeverOverlap) {
     const double tedge = 100e-9;
     gate_ramps before;
     for (auto& r : before) r = settled_ramp(0.0);
-    before[0] = {15.0, 0.0, 0.0};  // gate 1 turning off since t = 0
+    before[0] = {15.0, 0.0, 0.0, tedge};  // gate 1 turning off since t = 0
     before[2] = settled_ramp(15.0);
     // At 40 ns gate 2 turns on while gate 1 is still ramping down, and gate 3 turns off.
     const double levels[KORVI_SVPWM_GATES] = {0.0, 15.0, 0.0, 0.0, 0.0, 0.0};
     gate_ramps after = start_ramps(before, levels, 40e-9, tedge);
-    EXPECT_EQ(ramp_level(after[0], 40e-9, tedge), 0.0) << "gate 1 is finished when its partner starts";
+    EXPECT_EQ(ramp_level(after[0], 40e-9), 0.0) << "gate 1 is finished when its partner starts";
     EXPECT_EQ(after[1].start, 40e-9);
     EXPECT_EQ(after[1].from, 0.0);
-    EXPECT_NEAR(ramp_level(after[1], 90e-9, tedge), 7.5, 1e-9);
+    EXPECT_NEAR(ramp_level(after[1], 90e-9), 7.5, 1e-9);
     EXPECT_EQ(after[2].from, 15.0);
     EXPECT_EQ(after[4].start, before[4].start) << "an unchanged gate keeps its ramp";
     // A gate reversed mid-ramp starts back from its present level.
@@ -125,8 +150,41 @@ TEST(GateRamp, ChangedGatesRampFromWhereTheyStandAndLegsNeverOverlap) {
     gate_ramps reversed = start_ramps(before, back, 50e-9, tedge);
     EXPECT_NEAR(reversed[0].from, 7.5, 1e-9);
     EXPECT_EQ(reversed[0].to, 15.0);
-    EXPECT_NEAR(next_ramp_end(after, 40e-9, tedge), 140e-9, 1e-18);
-    EXPECT_LT(next_ramp_end(after, 200e-9, tedge), 0.0);
+    EXPECT_NEAR(next_ramp_end(after, 40e-9), 140e-9, 1e-18);
+    EXPECT_LT(next_ramp_end(after, 200e-9), 0.0);
+}
+
+TEST(GateRamp, APointShortOfTheCrossingHoldsTheRampAndKeepsItsCrossing) {
+    const double tedge = 150e-9;
+    gate_ramps ramps;
+    for (auto& r : ramps) r = settled_ramp(0.0);
+    ramps[1] = {0.0, 15.0, 0.0, tedge};            // turning on since 0, crossing 7.5 V at 75 ns
+    ramps[2] = {15.0, 0.0, -1e-6, -1e-6 + tedge};  // ended long ago
+    struct row {
+        double t_before, t_now;
+        bool holds;
+    };
+    for (row r : {row{0.5e-9, 48e-9, true},      // a short step from the ramp's start
+                  row{0.5e-9, 30.5e-9, true},    // 1.67 times as steep
+                  row{15.5e-9, 30.5e-9, false},  // the next step, at most 30 ns, falls short of the crossing
+                  row{0.5e-9, tedge, false},     // the step to the ramp's end passes the crossing
+                  row{0.5e-9, 65e-9, false},     // would cross more than five times as steep
+                  row{0.0, 48e-9, false},        // the ramp has not moved at the accepted point
+                  row{80e-9, 100e-9, false}}) {  // past the crossing
+        gate_ramps after = hold_short_of_crossing(ramps, r.t_before, r.t_now, tedge);
+        EXPECT_EQ(after[2].end, ramps[2].end);
+        if (!r.holds) {
+            EXPECT_EQ(after[1].start, ramps[1].start) << "t_now = " << r.t_now;
+            continue;
+        }
+        const korvi_gate_ramp& h = after[1];
+        EXPECT_EQ(ramp_level(h, r.t_now), ramp_level(ramps[1], r.t_before)) << "the gate stands still";
+        // The stored waveform, straight from the present point to the held ramp's end, crosses 7.5 V at 75 ns.
+        EXPECT_NEAR(h.start + (7.5 - h.from) / (h.to - h.from) * (h.end - h.start), 75e-9, 1e-18);
+        EXPECT_NEAR(next_ramp_end(after, r.t_now), h.end, 1e-18) << "the held ramp ends on a point";
+        gate_ramps again = hold_short_of_crossing(after, r.t_now, r.t_now + 1e-9, tedge);
+        EXPECT_EQ(again[1].start, h.start) << "a held ramp is not held again";
+    }
 }
 
 }  // namespace
