@@ -1,10 +1,9 @@
 #pragma once
 // The slots of a batch's instance ids and the list of freed ids, which new instances take first.
 #include <cstdint>
-#include <vector>
 
 #include "korvi/batch_records.hpp"
-#include "korvi/huge_page_allocator.hpp"
+#include "korvi/segmented_list.hpp"
 
 namespace korvi {
 
@@ -73,7 +72,7 @@ public:
     }
 
 private:
-    std::vector<instance_slot, huge_page_allocator<instance_slot>> slots_;
+    segmented_list<instance_slot> slots_;
     int32_t free_head_ = free_list_end;
 };
 

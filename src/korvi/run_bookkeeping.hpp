@@ -17,10 +17,16 @@ namespace korvi {
 // The position in entry.pending of run `run_index`, or none while that run is not pending.
 template <class M>
 uint32_t pending_position(const model_entry<M>& entry, uint32_t run_index) {
-    const auto found = std::lower_bound(entry.pending.begin(), entry.pending.end(), run_index,
-                                        [](const auto& run, uint32_t index) { return run.second.run_index < index; });
-    if (found == entry.pending.end() || found->second.run_index != run_index) return none;
-    return static_cast<uint32_t>(found - entry.pending.begin());
+    size_t low = 0, high = entry.pending.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (entry.pending[middle].second.run_index < run_index)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == entry.pending.size() || entry.pending[low].second.run_index != run_index) return none;
+    return static_cast<uint32_t>(low);
 }
 
 // Files pending run `position` under its record, whose hash is `hash`, as the latest filed.
