@@ -32,9 +32,9 @@ public:
 
     template <class... Args>
     T& emplace_back(Args&&... args) {
-        const place at = locate(size_);
-        if (segments_[at.segment] == nullptr) segments_[at.segment] = allocator{}.allocate(capacity_of(at.segment));
-        T* element = std::construct_at(segments_[at.segment] + at.offset, std::forward<Args>(args)...);
+        if (next_ == segment_end_) open_segment();
+        T* element = std::construct_at(next_, std::forward<Args>(args)...);
+        ++next_;
         ++size_;
         return *element;
     }
@@ -50,8 +50,8 @@ public:
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    T& back() { return (*this)[size_ - 1]; }
-    const T& back() const { return (*this)[size_ - 1]; }
+    T& back() { return next_[-1]; }
+    const T& back() const { return next_[-1]; }
 
     template <class List, class Element>
     class walker {
@@ -107,20 +107,32 @@ private:
         return {segment, i - first_capacity * ((size_t{1} << segment) - 1)};
     }
 
+    // The segment that the next element starts; the list is full up to it.
+    void open_segment() {
+        const size_t segment = locate(size_).segment;
+        next_ = segments_[segment] = allocator{}.allocate(capacity_of(segment));
+        segment_end_ = next_ + capacity_of(segment);
+    }
+
     void release() noexcept {
         for (size_t i = 0; i < size_; ++i) std::destroy_at(&(*this)[i]);
         for (size_t k = 0; k < max_segments; ++k)
             if (segments_[k] != nullptr) allocator{}.deallocate(segments_[k], capacity_of(k));
         segments_ = {};
+        next_ = segment_end_ = nullptr;
         size_ = 0;
     }
 
     void steal(segmented_list& other) noexcept {
         segments_ = std::exchange(other.segments_, {});
+        next_ = std::exchange(other.next_, nullptr);
+        segment_end_ = std::exchange(other.segment_end_, nullptr);
         size_ = std::exchange(other.size_, 0);
     }
 
     std::array<T*, max_segments> segments_{};
+    T* next_ = nullptr;         // where the next element goes
+    T* segment_end_ = nullptr;  // the end of the last segment
     size_t size_ = 0;
 };
 
