@@ -92,6 +92,10 @@ void distinct_commits_in_turns(benchmark::State& state) {
     }
     // As many commits of each size, so the ratio of the sums is the ratio per commit.
     state.counters["ratio"] = large_seconds / small_seconds;
+    // Each size's time per commit, in ns, to tell which of them moved.
+    const double commits = static_cast<double>(state.iterations()) * large;
+    state.counters["ns_1000"] = 1e9 * small_seconds / commits;
+    state.counters["ns_100000"] = 1e9 * large_seconds / commits;
 }
 BENCHMARK(distinct_commits_in_turns)->Repetitions(9)->MinTime(0.2)->Unit(benchmark::kMillisecond);
 

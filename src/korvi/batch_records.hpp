@@ -11,6 +11,7 @@
 #include "korvi/model_types.hpp"
 #include "korvi/parameters/parameter_descriptor.hpp"
 #include "korvi/record_hash_index.hpp"
+#include "korvi/segmented_list.hpp"
 #include "korvi_models.h"
 
 namespace korvi {
@@ -40,8 +41,7 @@ struct model_entry {
     std::vector<instance_run<M>, huge_page_allocator<instance_run<M>>> runs;
     // Pending runs in the order of their run indices (a new one lies past every index in use), found
     // by record through pending_index.
-    std::vector<std::pair<record, pending_placement>, huge_page_allocator<std::pair<record, pending_placement>>>
-        pending;
+    segmented_list<std::pair<record, pending_placement>> pending;
     record_hash_index pending_index;
     uint64_t filings = 0;
     // (run index, position) of the members whose outputs the host asked for.

@@ -1,10 +1,9 @@
 #pragma once
 // The slots of a batch's instance ids and the list of freed ids, which new instances take first.
 #include <cstdint>
-#include <vector>
 
 #include "korvi/batch_records.hpp"
-#include "korvi/huge_page_allocator.hpp"
+#include "korvi/segmented_list.hpp"
 
 namespace korvi {
 
@@ -12,14 +11,12 @@ class instance_table {
 public:
     // An id for a new instance, its slot unset: a freed id when there is one, else a new slot.
     uint32_t take() {
-        uint32_t id;
-        if (free_head_ != free_list_end) {
-            id = static_cast<uint32_t>(free_head_);
-            free_head_ = static_cast<int32_t>(slots_[id].position);
-        } else {
-            id = static_cast<uint32_t>(slots_.size());
+        if (free_head_ == free_list_end) {
             slots_.emplace_back();
+            return static_cast<uint32_t>(slots_.size() - 1);
         }
+        const auto id = static_cast<uint32_t>(free_head_);
+        free_head_ = static_cast<int32_t>(slots_[id].position);
         slots_[id] = instance_slot{};
         return id;
     }
@@ -73,7 +70,7 @@ public:
     }
 
 private:
-    std::vector<instance_slot, huge_page_allocator<instance_slot>> slots_;
+    segmented_list<instance_slot> slots_;
     int32_t free_head_ = free_list_end;
 };
 

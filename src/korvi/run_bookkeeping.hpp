@@ -17,16 +17,23 @@ namespace korvi {
 // The position in entry.pending of run `run_index`, or none while that run is not pending.
 template <class M>
 uint32_t pending_position(const model_entry<M>& entry, uint32_t run_index) {
-    const auto found = std::lower_bound(entry.pending.begin(), entry.pending.end(), run_index,
-                                        [](const auto& run, uint32_t index) { return run.second.run_index < index; });
-    if (found == entry.pending.end() || found->second.run_index != run_index) return none;
-    return static_cast<uint32_t>(found - entry.pending.begin());
+    size_t low = 0, high = entry.pending.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (entry.pending[middle].second.run_index < run_index)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == entry.pending.size() || entry.pending[low].second.run_index != run_index) return none;
+    return static_cast<uint32_t>(low);
 }
 
-// Files pending run `position` under its record, whose hash is `hash`, as the latest filed.
+// Files pending run `position`, whose placement is `placement`, under its record's hash `hash`
+// as the latest filed.
 template <class M>
-void file_pending(model_entry<M>& entry, uint32_t position, uint32_t hash) {
-    entry.pending[position].second.filed = entry.filings++;
+void file_pending(model_entry<M>& entry, pending_placement& placement, uint32_t position, uint32_t hash) {
+    placement.filed = entry.filings++;
     entry.pending_index.insert(hash, position);
 }
 
@@ -46,8 +53,9 @@ std::pair<uint32_t, uint32_t> place_instance(model_entry<M>& entry, const instan
     });
     if (found != nullptr) return {found->run_index, found->count++};
     const uint32_t run_index = entry.next_run_index();
-    entry.pending.emplace_back(parameters, pending_placement{.run_index = run_index, .count = 1, .filed = 0});
-    file_pending(entry, static_cast<uint32_t>(entry.pending.size() - 1), hash);
+    auto& added =
+        entry.pending.emplace_back(parameters, pending_placement{.run_index = run_index, .count = 1, .filed = 0});
+    file_pending(entry, added.second, static_cast<uint32_t>(entry.pending.size() - 1), hash);
     return {run_index, 0};
 }
 
@@ -56,10 +64,10 @@ template <class M>
 void store_modified(model_entry<M>& entry, uint32_t run_index, const instance_parameters<M>& parameters) {
     if (const uint32_t position = pending_position(entry, run_index); position != none) {
         using descriptor = parameter_descriptor<instance_parameters<M>>;
-        auto& stored = entry.pending[position].first;
+        auto& [stored, placement] = entry.pending[position];
         entry.pending_index.erase(descriptor::hash(stored), position);
         stored = parameters;
-        file_pending(entry, position, descriptor::hash(parameters));
+        file_pending(entry, placement, position, descriptor::hash(parameters));
         return;
     }
     if (run_index < entry.runs.size()) entry.runs[run_index].parameters = parameters;

@@ -2,11 +2,14 @@
 // instances into pending and listed runs.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/probe_model.hpp"
 #include "korvi/instance_table.hpp"
 #include "korvi/run_bookkeeping.hpp"
+#include "korvi/segmented_list.hpp"
 
 namespace korvi_test {
 namespace {
@@ -47,6 +50,39 @@ TEST(InstanceTable, ClosingAGapMovesOnlyTheFollowersOfThatRun) {
     table.close_gap(&owner, 0, 0, 0, 1);
     EXPECT_EQ(table[1].position, 0u);
     EXPECT_EQ(table[2].position, 2u);
+}
+
+// Across the segment boundaries: every element keeps its value and its address while the list
+// grows, walks in order, and is destroyed once, by the list that owns it at the end.
+TEST(SegmentedList, GrowsWithoutMovingAndDestroysEachElementOnce) {
+    const auto alive = std::make_shared<int>(0);
+    struct counted {
+        std::shared_ptr<int> alive;
+        std::string text;
+        counted(std::shared_ptr<int> a, std::string t) : alive(std::move(a)), text(std::move(t)) { ++*alive; }
+        ~counted() { --*alive; }
+    };
+    constexpr size_t n = 64 * 31 + 5;  // five segments and part of the sixth
+    korvi::segmented_list<counted> list;
+    std::vector<const counted*> addresses;
+    for (size_t i = 0; i < n; ++i) addresses.push_back(&list.emplace_back(alive, std::to_string(i)));
+    ASSERT_EQ(list.size(), n);
+    EXPECT_EQ(*alive, static_cast<int>(n));
+    size_t walked = 0;
+    for (const counted& element : list) {
+        ASSERT_EQ(&element, addresses[walked]) << walked;
+        ASSERT_EQ(element.text, std::to_string(walked));
+        ++walked;
+    }
+    EXPECT_EQ(walked, n);
+    EXPECT_EQ(list.back().text, std::to_string(n - 1));
+
+    korvi::segmented_list<counted> moved = std::move(list);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(&moved[n - 1], addresses[n - 1]);
+    moved = {};
+    EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(*alive, 0);
 }
 
 TEST(RunBookkeeping, EqualRecordsShareARunAndNewRunsPassEveryIndexInUse) {
