@@ -1,6 +1,10 @@
 // The evaluation routines of svpwm: every member of every run, in traversal order, through the
 // control law. Nothing here allocates, locks or searches, except the output request look-up.
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <type_traits>
 
 #include "korvi/device_batch.hpp"
@@ -170,12 +174,6 @@ void single_point_rhs(const batch_type& batch, Record& record, const uint32_t* i
                              });
 }
 
-// A member's points are taken a pass at a time: the law's gates of every point of the pass first,
-// svpwm_law_block points at a time with the last block padded with its first point, then each entry
-// array written along the pass, so the host's arrays fill front to back instead of a cache line of
-// each of the 84 at a time. 32 points measured faster than 64 on 10 members and as fast on 1000.
-constexpr uint32_t points_per_pass = 4 * svpwm_law_block;
-
 // The input arrays a member's law reads: its nodes' and its lambda.
 constexpr uint32_t input_arrays_per_member = svpwm::num_nodes + 1;
 
@@ -192,63 +190,168 @@ void prefetch_member_inputs(const multiple_time_domain_evaluation& record, const
         __builtin_prefetch(reinterpret_cast<const void*>(at));
 }
 
-void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices) {
+// One pass of one member: points [first, first + count) of its entry arrays.
+struct member_pass {
+    const uint32_t* member;    // its index record
+    bool next_member_follows;  // in the same run
+    uint32_t first;
+    int count;
+    const double* lambda;       // at the pass's first point
+    double* const* outputs[3];  // the member's entry arrays of the three stamps
+};
+
+// The law's gates of every point of a pass, svpwm_law_block points at a time with the last block
+// padded with its first point.
+template <uint32_t Points>
+void gates_of_pass(const multiple_time_domain_evaluation& record, const instance_parameters<svpwm>& parameters,
+                   const svpwm_period (&periods)[svpwm_law_block], const member_pass& pass,
+                   double (&gates)[rows][Points]) {
+    const uint32_t* nodes = pass.member + svpwm::first_node_index;
+    const int blocks = (pass.count + svpwm_law_block - 1) / svpwm_law_block;
+    for (int block = 0; block < pass.count; block += svpwm_law_block) {
+        const int filled = std::min(svpwm_law_block, pass.count - block);
+        // The next member's inputs at these points, a share per block while the law computes: its
+        // 23 arrays start at unrelated places, where the hardware prefetcher would only catch on
+        // after a few misses in each.
+        if (pass.next_member_follows) {
+            const int share = block / svpwm_law_block;
+            for (uint32_t a = input_arrays_per_member * share / blocks;
+                 a < input_arrays_per_member * (share + 1) / blocks; ++a)
+                prefetch_member_inputs(record, pass.member + stride, a, pass.first, pass.count);
+        }
+        svpwm_law_inputs in[svpwm_law_block];
+        for (int c = 0; c < svpwm_law_block; ++c) {
+            const int point = block + (c < filled ? c : 0);
+            in[c] = law_inputs(
+                parameters, [&](uint32_t n) { return record.solution[nodes[n]][pass.first + point]; }, true);
+        }
+        svpwm_law_results law[svpwm_law_block];
+        evaluate_svpwm_law_block<svpwm_law::results_read::gates>(in, periods, law);
+        for (uint32_t k = 0; k < rows; ++k)
+            for (int c = 0; c < filled; ++c) gates[k][block + c] = law[c].gate[k];
+    }
+}
+
+// Every member's points through the law a pass of Points at a time, each pass's arrays written by
+// write_pass(pass, gates).
+template <uint32_t Points, class WritePass>
+void walk_multi_point(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices,
+                      WritePass write_pass) {
     const uint32_t points = record.point_count;
     for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
         svpwm_period periods[svpwm_law_block];
         for (svpwm_period& period : periods) period = svpwm_period_of(run.parameters.pwm_freq);
         for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
-            const uint32_t* nodes = indices + svpwm::first_node_index;
-            double* const* outputs[3] = {record.values + rows * m, record.unknown_derivatives + rows * m,
-                                         record.node_derivatives + node_derivative_entries * m};
             const double* lambda = record.sources[indices[svpwm::lambda_index]];
-            for (uint32_t first = 0; first < points; first += points_per_pass) {
-                const int count = static_cast<int>(std::min(points_per_pass, points - first));
-                // Offsets from the pass's first point, in int, so the loops along a pass vectorise.
-                const auto v = [&](int c, uint32_t n) { return (record.solution[nodes[n]] + first)[c]; };
-                double gates[rows][points_per_pass];
-                const int blocks = (count + svpwm_law_block - 1) / svpwm_law_block;
-                for (int block = 0; block < count; block += svpwm_law_block) {
-                    const int filled = std::min(svpwm_law_block, count - block);
-                    // The next member's inputs at these points, a share per block while the law
-                    // computes: its 23 arrays start at unrelated places, where the hardware
-                    // prefetcher would only catch on after a few misses in each.
-                    if (m + 1 < run.count) {
-                        const int share = block / svpwm_law_block;
-                        for (uint32_t a = input_arrays_per_member * share / blocks;
-                             a < input_arrays_per_member * (share + 1) / blocks; ++a)
-                            prefetch_member_inputs(record, indices + stride, a, first, count);
-                    }
-                    svpwm_law_inputs in[svpwm_law_block];
-                    for (int c = 0; c < svpwm_law_block; ++c) {
-                        const int point = block + (c < filled ? c : 0);
-                        in[c] = law_inputs(
-                            run.parameters, [&](uint32_t n) { return v(point, n); }, true);
-                    }
-                    svpwm_law_results law[svpwm_law_block];
-                    evaluate_svpwm_law_block<svpwm_law::results_read::gates>(in, periods, law);
-                    for (uint32_t k = 0; k < rows; ++k)
-                        for (int c = 0; c < filled; ++c) gates[k][block + c] = law[c].gate[k];
-                }
-                const auto write = [&](auto pass_count) {
-                    write_full_block<points_per_pass>(
-                        pass_count, [&](int c, uint32_t k) { return gates[k][c]; },
-                        [&](int c) { return (lambda + first)[c]; }, v,
-                        [&](int slot, uint32_t entry, int c, double value) {
-                            (outputs[slot][entry] + first)[c] = value;
-                        });
-                };
-                if (count == static_cast<int>(points_per_pass)) {
-                    write(std::integral_constant<int, points_per_pass>{});
-                } else {
-                    write(count);
-                }
+            for (uint32_t first = 0; first < points; first += Points) {
+                const member_pass pass{.member = indices,
+                                       .next_member_follows = m + 1 < run.count,
+                                       .first = first,
+                                       .count = static_cast<int>(std::min(Points, points - first)),
+                                       .lambda = lambda + first,
+                                       .outputs = {record.values + rows * m, record.unknown_derivatives + rows * m,
+                                                   record.node_derivatives + node_derivative_entries * m}};
+                double gates[rows][Points];
+                gates_of_pass(record, run.parameters, periods, pass, gates);
+                write_pass(pass, gates);
             }
         }
         record.values += rows * run.count;
         record.unknown_derivatives += rows * run.count;
         record.node_derivatives += node_derivative_entries * run.count;
     });
+}
+
+// A pass's arrays through the cache, each entry array written along the pass, so the host's arrays
+// fill front to back instead of a cache line of each of the 84 at a time. 32 points measured faster
+// than 64 on 10 members and as fast on 1000.
+constexpr uint32_t cached_points_per_pass = 4 * svpwm_law_block;
+
+void write_cached_pass(const multiple_time_domain_evaluation& record, const member_pass& pass,
+                       const double (&gates)[rows][cached_points_per_pass]) {
+    const uint32_t* nodes = pass.member + svpwm::first_node_index;
+    const auto write = [&](auto count) {
+        write_full_block<cached_points_per_pass>(
+            count, [&](int c, uint32_t k) { return gates[k][c]; }, [&](int c) { return pass.lambda[c]; },
+            [&](int c, uint32_t n) { return (record.solution[nodes[n]] + pass.first)[c]; },
+            [&](int slot, uint32_t entry, int c, double value) {
+                (pass.outputs[slot][entry] + pass.first)[c] = value;
+            });
+    };
+    if (pass.count == static_cast<int>(cached_points_per_pass)) {
+        write(std::integral_constant<int, cached_points_per_pass>{});
+    } else {
+        write(pass.count);
+    }
+}
+
+// Past this many bytes of results an evaluation's arrays bypass the cache: through it, every line is
+// first read from memory before it is written, and the first of them are evicted before the host
+// reads them anyway. Non-temporal stores write whole lines without reading them.
+constexpr uint64_t streamed_result_bytes = uint64_t{16} << 20;
+
+// The streamed passes hold 64 points: a member's arrays are whole, and written in the order they lie
+// in, for the write-combining buffers to fill whole lines.
+constexpr uint32_t streamed_points_per_pass = 8 * svpwm_law_block;
+
+// Copies count values to `to` (8-byte aligned) with non-temporal stores: the 16-byte pieces aligned,
+// an unaligned first or last value alone.
+void stream_values(double* to, const double* from, int count) {
+    int c = 0;
+    if (count > 0 && (reinterpret_cast<uintptr_t>(to) & 15) != 0) {
+        _mm_stream_si64(reinterpret_cast<long long*>(to), std::bit_cast<long long>(from[0]));
+        c = 1;
+    }
+    for (; c + 2 <= count; c += 2) _mm_stream_pd(to + c, _mm_loadu_pd(from + c));
+    if (c < count) _mm_stream_si64(reinterpret_cast<long long*>(to + c), std::bit_cast<long long>(from[c]));
+}
+
+// The values, their lambda-derivatives and the node derivatives of a pass, array by array.
+void write_streamed_pass(const multiple_time_domain_evaluation& record, const member_pass& pass,
+                         const double (&gates)[rows][streamed_points_per_pass]) {
+    constexpr auto filled = [](double x) {
+        std::array<double, streamed_points_per_pass> a{};
+        a.fill(x);
+        return a;
+    };
+    static constexpr std::array<double, streamed_points_per_pass> minus_one = filled(-1.0), plus_one = filled(1.0);
+    const uint32_t* nodes = pass.member + svpwm::first_node_index;
+    const int count = pass.count;
+    double values[streamed_points_per_pass];
+    for (uint32_t k = 0; k < rows; ++k) {
+        const uint32_t plus = svpwm::gate_terminal(k);
+        const double* v_plus = record.solution[nodes[plus]] + pass.first;
+        const double* v_minus = record.solution[nodes[plus + 1]] + pass.first;
+        for (int c = 0; c < count; ++c) values[c] = gates[k][c] * pass.lambda[c] + (v_minus[c] - v_plus[c]);
+        stream_values(pass.outputs[0][k] + pass.first, values, count);
+    }
+    for (uint32_t k = 0; k < rows; ++k) stream_values(pass.outputs[1][k] + pass.first, gates[k], count);
+    double flat[streamed_points_per_pass];
+    for (int c = 0; c < count; ++c) flat[c] = pass.lambda[c] * 0.0;
+    for (uint32_t entry = 0; entry < node_derivative_entries; ++entry) {
+        const uint32_t column = entry % svpwm::entries_per_row_of_node_derivatives;
+        const double* from = column == svpwm::num_sensed_nodes       ? minus_one.data()
+                             : column == svpwm::num_sensed_nodes + 1 ? plus_one.data()
+                                                                     : flat;
+        stream_values(pass.outputs[2][entry] + pass.first, from, count);
+    }
+}
+
+void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices) {
+    uint64_t members = 0;
+    for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) { members += run.count; });
+    const uint64_t result_bytes = members * record.point_count * (2 * rows + node_derivative_entries) * sizeof(double);
+    if (result_bytes <= streamed_result_bytes) {
+        walk_multi_point<cached_points_per_pass>(
+            batch, record, indices,
+            [&](const member_pass& pass, const auto& gates) { write_cached_pass(record, pass, gates); });
+    } else {
+        walk_multi_point<streamed_points_per_pass>(
+            batch, record, indices,
+            [&](const member_pass& pass, const auto& gates) { write_streamed_pass(record, pass, gates); });
+        // The streamed stores are weakly ordered: all of them before whatever the host does next.
+        _mm_sfence();
+    }
 }
 
 // Only the members the host asked for write their eighteen outputs; the others leave the cursor.
