@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <type_traits>
 
 #include "korvi/device_batch.hpp"
 #include "models/svpwm/control_law.hpp"
+#include "models/svpwm/streamed_copy.hpp"
 #include "models/svpwm/svpwm_model.hpp"
 
 namespace korvi {
@@ -294,21 +294,9 @@ constexpr uint64_t streamed_result_bytes = uint64_t{16} << 20;
 // in, for the write-combining buffers to fill whole lines.
 constexpr uint32_t streamed_points_per_pass = 8 * svpwm_law_block;
 
-// Copies count values to `to` (8-byte aligned) with non-temporal stores: the 16-byte pieces aligned,
-// an unaligned first or last value alone.
-void stream_values(double* to, const double* from, int count) {
-    int c = 0;
-    if (count > 0 && (reinterpret_cast<uintptr_t>(to) & 15) != 0) {
-        _mm_stream_si64(reinterpret_cast<long long*>(to), std::bit_cast<long long>(from[0]));
-        c = 1;
-    }
-    for (; c + 2 <= count; c += 2) _mm_stream_pd(to + c, _mm_loadu_pd(from + c));
-    if (c < count) _mm_stream_si64(reinterpret_cast<long long*>(to + c), std::bit_cast<long long>(from[c]));
-}
-
 // The values, their lambda-derivatives and the node derivatives of a pass, array by array.
 void write_streamed_pass(const multiple_time_domain_evaluation& record, const member_pass& pass,
-                         const double (&gates)[rows][streamed_points_per_pass]) {
+                         const double (&gates)[rows][streamed_points_per_pass], streamed_copy copy) {
     constexpr auto filled = [](double x) {
         std::array<double, streamed_points_per_pass> a{};
         a.fill(x);
@@ -323,9 +311,9 @@ void write_streamed_pass(const multiple_time_domain_evaluation& record, const me
         const double* v_plus = record.solution[nodes[plus]] + pass.first;
         const double* v_minus = record.solution[nodes[plus + 1]] + pass.first;
         for (int c = 0; c < count; ++c) values[c] = gates[k][c] * pass.lambda[c] + (v_minus[c] - v_plus[c]);
-        stream_values(pass.outputs[0][k] + pass.first, values, count);
+        copy(pass.outputs[0][k] + pass.first, values, count);
     }
-    for (uint32_t k = 0; k < rows; ++k) stream_values(pass.outputs[1][k] + pass.first, gates[k], count);
+    for (uint32_t k = 0; k < rows; ++k) copy(pass.outputs[1][k] + pass.first, gates[k], count);
     double flat[streamed_points_per_pass];
     for (int c = 0; c < count; ++c) flat[c] = pass.lambda[c] * 0.0;
     for (uint32_t entry = 0; entry < node_derivative_entries; ++entry) {
@@ -333,7 +321,7 @@ void write_streamed_pass(const multiple_time_domain_evaluation& record, const me
         const double* from = column == svpwm::num_sensed_nodes       ? minus_one.data()
                              : column == svpwm::num_sensed_nodes + 1 ? plus_one.data()
                                                                      : flat;
-        stream_values(pass.outputs[2][entry] + pass.first, from, count);
+        copy(pass.outputs[2][entry] + pass.first, from, count);
     }
 }
 
@@ -346,9 +334,10 @@ void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& 
             batch, record, indices,
             [&](const member_pass& pass, const auto& gates) { write_cached_pass(record, pass, gates); });
     } else {
+        const streamed_copy copy = streamed_copy_for(active_vector_build());
         walk_multi_point<streamed_points_per_pass>(
             batch, record, indices,
-            [&](const member_pass& pass, const auto& gates) { write_streamed_pass(record, pass, gates); });
+            [&](const member_pass& pass, const auto& gates) { write_streamed_pass(record, pass, gates, copy); });
         // The streamed stores are weakly ordered: all of them before whatever the host does next.
         _mm_sfence();
     }
