@@ -76,6 +76,23 @@ void for_each_run(const batch_type& batch, F&& visit) {
     }
 }
 
+// Per member and point: the values, their lambda-derivatives and the node derivatives.
+constexpr uint32_t results_per_member = 2 * rows + node_derivative_entries;
+
+// Past this many bytes of results an evaluation's arrays bypass the cache: through it, every line is
+// first read from memory before it is written, and the first of them are evicted before the host
+// reads them anyway. Non-temporal stores write whole lines without reading them.
+constexpr uint64_t streamed_result_bytes = uint64_t{16} << 20;
+
+// The copy that bypasses the cache when an evaluation of `points` per member writes more than
+// streamed_result_bytes, else none.
+streamed_copy streamed_copy_of(const batch_type& batch, uint64_t points) {
+    uint64_t members = 0;
+    for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) { members += run.count; });
+    if (members * points * results_per_member * sizeof(double) <= streamed_result_bytes) return nullptr;
+    return streamed_copy_for(active_vector_build());
+}
+
 // One member at one point: its nodes, its lambda and where its results go.
 struct member_lane {
     const uint32_t* nodes;
@@ -86,11 +103,13 @@ struct member_lane {
 // The single-point members gathered svpwm_law_block at a time for the law, across runs, and written
 // by write_full_block. A block is evaluated when full and at the end, its empty lanes repeating its
 // first member, so a member's results are the same bits wherever it stands and however many members
-// there are. Write(lane, slot, entry, value) stores one result.
+// there are. Write(lane, slot, entry, value) stores one result; with a streamed copy, a block's results
+// are gathered instead and streamed to the host's arrays, where they lie side by side.
 template <class Record, class Write>
 class single_point_blocks {
 public:
-    single_point_blocks(const Record& record, Write write) : record_(record), write_(write) {}
+    single_point_blocks(const Record& record, Write write, streamed_copy stream)
+        : record_(record), write_(write), stream_(stream) {}
 
     // aim(lane) fills the member's lane in place: a lane built aside and copied in was stored field by
     // field and loaded back in wider pieces, which stalls store-to-load forwarding on every member.
@@ -110,20 +129,43 @@ public:
         }
         svpwm_law_results law[svpwm_law_block];
         evaluate_svpwm_law_block<svpwm_law::results_read::gates>(inputs_, periods_, law);
-        // Member by member: each member's stamps are contiguous in the host's arrays.
-        for (int c = 0; c < filled_; ++c) {
-            const member_lane& lane = lanes_[c];
-            write_full_block<1>(
-                std::integral_constant<int, 1>{}, [&](int, uint32_t k) { return law[c].gate[k]; },
-                [&](int) { return lane.lambda; }, [&](int, uint32_t n) { return record_.solution[lane.nodes[n]]; },
-                [&](int slot, uint32_t entry, int, double value) { write_(lane, slot, entry, value); });
+        if (stream_ != nullptr) {
+            stream_block(law);
+        } else {
+            // Member by member: each member's stamps are contiguous in the host's arrays.
+            for (int c = 0; c < filled_; ++c)
+                write_lane(law, c,
+                           [&](int slot, uint32_t entry, double value) { write_(lanes_[c], slot, entry, value); });
         }
         filled_ = 0;
     }
 
 private:
+    template <class Store>
+    void write_lane(const svpwm_law_results (&law)[svpwm_law_block], int c, Store store) const {
+        const member_lane& lane = lanes_[c];
+        write_full_block<1>(
+            std::integral_constant<int, 1>{}, [&](int, uint32_t k) { return law[c].gate[k]; },
+            [&](int) { return lane.lambda; }, [&](int, uint32_t n) { return record_.solution[lane.nodes[n]]; },
+            [&](int slot, uint32_t entry, int, double value) { store(slot, entry, value); });
+    }
+
+    // The block's members follow each other in every stamp's array, from its first member's place.
+    void stream_block(const svpwm_law_results (&law)[svpwm_law_block]) const {
+        constexpr uint32_t entries[3] = {rows, rows, node_derivative_entries};
+        double staged[3][svpwm_law_block * node_derivative_entries];
+        for (int c = 0; c < filled_; ++c)
+            write_lane(law, c, [&](int slot, uint32_t entry, double value) {
+                staged[slot][entries[slot] * static_cast<uint32_t>(c) + entry] = value;
+            });
+        for (int slot = 0; slot < 3; ++slot)
+            stream_whole_lines(stream_, lanes_[0].outputs[slot], staged[slot],
+                               static_cast<int>(entries[slot]) * filled_);
+    }
+
     const Record& record_;
     Write write_;
+    streamed_copy stream_;
     int filled_ = 0;
     svpwm_law_inputs inputs_[svpwm_law_block];
     svpwm_period periods_[svpwm_law_block];
@@ -133,7 +175,9 @@ private:
 // The members of every run through the blocks; with_derivatives also aims the two derivative stamps.
 template <bool with_derivatives, class Record, class Write>
 void walk_single_point(const batch_type& batch, Record& record, const uint32_t* indices, Write write) {
-    single_point_blocks<Record, Write> blocks(record, write);
+    // The values alone stay well below the streamed size in any batch that fits in memory.
+    const streamed_copy stream = with_derivatives ? streamed_copy_of(batch, 1) : nullptr;
+    single_point_blocks<Record, Write> blocks(record, write, stream);
     for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
         const svpwm_period period = svpwm_period_of(run.parameters.pwm_freq);
         for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
@@ -156,6 +200,8 @@ void walk_single_point(const batch_type& batch, Record& record, const uint32_t* 
         }
     });
     blocks.flush();
+    // The streamed stores are weakly ordered: all of them before whatever the host does next.
+    if (stream != nullptr) _mm_sfence();
 }
 
 template <class Record>
@@ -285,11 +331,6 @@ void write_cached_pass(const multiple_time_domain_evaluation& record, const memb
     }
 }
 
-// Past this many bytes of results an evaluation's arrays bypass the cache: through it, every line is
-// first read from memory before it is written, and the first of them are evicted before the host
-// reads them anyway. Non-temporal stores write whole lines without reading them.
-constexpr uint64_t streamed_result_bytes = uint64_t{16} << 20;
-
 // The streamed passes hold 64 points: a member's arrays are whole, and written in the order they lie
 // in, for the write-combining buffers to fill whole lines.
 constexpr uint32_t streamed_points_per_pass = 8 * svpwm_law_block;
@@ -326,20 +367,16 @@ void write_streamed_pass(const multiple_time_domain_evaluation& record, const me
 }
 
 void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices) {
-    uint64_t members = 0;
-    for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) { members += run.count; });
-    const uint64_t result_bytes = members * record.point_count * (2 * rows + node_derivative_entries) * sizeof(double);
-    if (result_bytes <= streamed_result_bytes) {
+    const streamed_copy copy = streamed_copy_of(batch, record.point_count);
+    if (copy == nullptr) {
         walk_multi_point<cached_points_per_pass>(
             batch, record, indices,
             [&](const member_pass& pass, const auto& gates) { write_cached_pass(record, pass, gates); });
     } else {
-        const streamed_copy copy = streamed_copy_for(active_vector_build());
         walk_multi_point<streamed_points_per_pass>(
             batch, record, indices,
             [&](const member_pass& pass, const auto& gates) { write_streamed_pass(record, pass, gates, copy); });
-        // The streamed stores are weakly ordered: all of them before whatever the host does next.
-        _mm_sfence();
+        _mm_sfence();  // as after the single-point members
     }
 }
 
