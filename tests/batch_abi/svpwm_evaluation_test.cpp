@@ -402,6 +402,71 @@ TEST_F(SvpwmEvaluation, MultiPointFollowsTheLawAcrossPasses) {
     }
 }
 
+// A large evaluation bypasses the cache with other stores, a member's arrays whole: the same bits,
+// on arrays that start 8 or 16 bytes into a line (an odd number of points), with lambda negative,
+// zero and NaN so that the node derivatives' lambda * 0 carries its sign and its NaN.
+TEST_F(SvpwmEvaluation, LargeMultiPointEvaluationsGiveTheSameBits) {
+    make_runs({{10, 1000, 1e-6, 2}, {3, 4000, 2e-6, 1}});
+    const uint32_t points = 9001;  // 3 members x 9001 points x 84 results: past 16 MiB
+    std::vector<std::vector<svpwm_member>> points_of(3);
+    const double lambdas[] = {1.0, -0.5, 0.0, std::nan("")};
+    for (uint32_t p = 0; p < points; ++p) {
+        auto at_point = svpwm_varied_members(3, 0.37 * p);
+        for (uint32_t m = 0; m < 3; ++m) {
+            at_point[m].lambda = lambdas[(p + m) % 4];
+            points_of[m].push_back(at_point[m]);
+        }
+    }
+    svpwm_multi_point frame(points_of, points);
+    frame.evaluate(routine(KORVI_EVAL_MULTIPLE_TIME_DOMAIN), svpwm.handle);
+    const auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (uint32_t m = 0; m < 3; ++m)
+        for (uint32_t p = 0; p < points; ++p) {
+            const expected_member e = expected(points_of[m][p], run_of[m]);
+            const double flat = points_of[m][p].lambda * 0.0;
+            for (uint32_t k = 0; k < 6; ++k) {
+                const uint32_t row = 6 * m + k;
+                ASSERT_TRUE(same_bits(frame.at(KORVI_STAMP_VALUES, row, p), e.f[k])) << "m " << m << " p " << p;
+                ASSERT_TRUE(same_bits(frame.at(KORVI_STAMP_UNKNOWN_DERIVATIVES, row, p), e.g[k]))
+                    << "m " << m << " p " << p;
+                for (uint32_t c = 0; c < 12; ++c)
+                    ASSERT_TRUE(same_bits(frame.at(KORVI_STAMP_NODE_DERIVATIVES, 72 * m + 12 * k + c, p),
+                                          c == 8 ? -1.0 : (c == 9 ? 1.0 : flat)))
+                        << "m " << m << " p " << p << " column " << c;
+            }
+        }
+    for (uint32_t p = 0; p < points; ++p) {
+        ASSERT_EQ(frame.at(KORVI_STAMP_VALUES, 18, p), untouched);
+        ASSERT_EQ(frame.at(KORVI_STAMP_NODE_DERIVATIVES, 216, p), untouched);
+    }
+}
+
+// The same for a large single-point evaluation: blocks of members streamed side by side, across runs
+// and with a short last block.
+TEST_F(SvpwmEvaluation, LargeSinglePointEvaluationsGiveTheSameBits) {
+    make_runs({{10, 1000, 1e-6, 12345}, {3, 4000, 2e-6, 17656}});  // 30001 members x 84 results: past 16 MiB
+    std::vector<svpwm_member> inputs = svpwm_varied_members(30001);
+    const double lambdas[] = {1.0, -0.5, 0.0, std::nan("")};
+    for (uint32_t m = 0; m < inputs.size(); ++m) inputs[m].lambda = lambdas[m % 4];
+    const auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (uint32_t kind : full_kinds) {
+        svpwm_single_point frame(inputs);
+        frame.evaluate(routine(kind), svpwm.handle);
+        for (uint32_t m = 0; m < inputs.size(); ++m) {
+            const expected_member e = expected(inputs[m], run_of[m]);
+            const double flat = inputs[m].lambda * 0.0;
+            for (uint32_t k = 0; k < 6; ++k) {
+                ASSERT_TRUE(same_bits(frame.stamps[0][6 * m + k], e.f[k])) << "kind " << kind << " member " << m;
+                ASSERT_TRUE(same_bits(frame.stamps[2][6 * m + k], e.g[k])) << "kind " << kind << " member " << m;
+                for (uint32_t c = 0; c < 12; ++c)
+                    ASSERT_TRUE(same_bits(frame.stamps[3][72 * m + 12 * k + c], c == 8 ? -1.0 : (c == 9 ? 1.0 : flat)))
+                        << "kind " << kind << " member " << m << " column " << c;
+            }
+        }
+        for (uint32_t k : {0u, 2u, 3u}) ASSERT_EQ(frame.stamps[k].back(), untouched) << "kind " << kind;
+    }
+}
+
 TEST_F(SvpwmEvaluation, ChooserRanksTheKinds) {
     const hook_table& c = library_hooks();
     const uint32_t cases[][3] = {{13, 14, 13}, {14, 13, 13}, {5, 4, 4}, {4, 5, 4},   {5, 7, 16},

@@ -1,10 +1,14 @@
 // The evaluation routines of svpwm: every member of every run, in traversal order, through the
 // control law. Nothing here allocates, locks or searches, except the output request look-up.
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <array>
 #include <type_traits>
 
 #include "korvi/device_batch.hpp"
 #include "models/svpwm/control_law.hpp"
+#include "models/svpwm/streamed_copy.hpp"
 #include "models/svpwm/svpwm_model.hpp"
 
 namespace korvi {
@@ -72,6 +76,23 @@ void for_each_run(const batch_type& batch, F&& visit) {
     }
 }
 
+// Per member and point: the values, their lambda-derivatives and the node derivatives.
+constexpr uint32_t results_per_member = 2 * rows + node_derivative_entries;
+
+// Past this many bytes of results an evaluation's arrays bypass the cache: through it, every line is
+// first read from memory before it is written, and the first of them are evicted before the host
+// reads them anyway. Non-temporal stores write whole lines without reading them.
+constexpr uint64_t streamed_result_bytes = uint64_t{16} << 20;
+
+// The copy that bypasses the cache when an evaluation of `points` per member writes more than
+// streamed_result_bytes, else none.
+streamed_copy streamed_copy_of(const batch_type& batch, uint64_t points) {
+    uint64_t members = 0;
+    for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) { members += run.count; });
+    if (members * points * results_per_member * sizeof(double) <= streamed_result_bytes) return nullptr;
+    return streamed_copy_for(active_vector_build());
+}
+
 // One member at one point: its nodes, its lambda and where its results go.
 struct member_lane {
     const uint32_t* nodes;
@@ -82,11 +103,13 @@ struct member_lane {
 // The single-point members gathered svpwm_law_block at a time for the law, across runs, and written
 // by write_full_block. A block is evaluated when full and at the end, its empty lanes repeating its
 // first member, so a member's results are the same bits wherever it stands and however many members
-// there are. Write(lane, slot, entry, value) stores one result.
+// there are. Write(lane, slot, entry, value) stores one result; with a streamed copy, a block's results
+// are gathered instead and streamed to the host's arrays, where they lie side by side.
 template <class Record, class Write>
 class single_point_blocks {
 public:
-    single_point_blocks(const Record& record, Write write) : record_(record), write_(write) {}
+    single_point_blocks(const Record& record, Write write, streamed_copy stream)
+        : record_(record), write_(write), stream_(stream) {}
 
     // aim(lane) fills the member's lane in place: a lane built aside and copied in was stored field by
     // field and loaded back in wider pieces, which stalls store-to-load forwarding on every member.
@@ -106,20 +129,43 @@ public:
         }
         svpwm_law_results law[svpwm_law_block];
         evaluate_svpwm_law_block<svpwm_law::results_read::gates>(inputs_, periods_, law);
-        // Member by member: each member's stamps are contiguous in the host's arrays.
-        for (int c = 0; c < filled_; ++c) {
-            const member_lane& lane = lanes_[c];
-            write_full_block<1>(
-                std::integral_constant<int, 1>{}, [&](int, uint32_t k) { return law[c].gate[k]; },
-                [&](int) { return lane.lambda; }, [&](int, uint32_t n) { return record_.solution[lane.nodes[n]]; },
-                [&](int slot, uint32_t entry, int, double value) { write_(lane, slot, entry, value); });
+        if (stream_ != nullptr) {
+            stream_block(law);
+        } else {
+            // Member by member: each member's stamps are contiguous in the host's arrays.
+            for (int c = 0; c < filled_; ++c)
+                write_lane(law, c,
+                           [&](int slot, uint32_t entry, double value) { write_(lanes_[c], slot, entry, value); });
         }
         filled_ = 0;
     }
 
 private:
+    template <class Store>
+    void write_lane(const svpwm_law_results (&law)[svpwm_law_block], int c, Store store) const {
+        const member_lane& lane = lanes_[c];
+        write_full_block<1>(
+            std::integral_constant<int, 1>{}, [&](int, uint32_t k) { return law[c].gate[k]; },
+            [&](int) { return lane.lambda; }, [&](int, uint32_t n) { return record_.solution[lane.nodes[n]]; },
+            [&](int slot, uint32_t entry, int, double value) { store(slot, entry, value); });
+    }
+
+    // The block's members follow each other in every stamp's array, from its first member's place.
+    void stream_block(const svpwm_law_results (&law)[svpwm_law_block]) const {
+        constexpr uint32_t entries[3] = {rows, rows, node_derivative_entries};
+        double staged[3][svpwm_law_block * node_derivative_entries];
+        for (int c = 0; c < filled_; ++c)
+            write_lane(law, c, [&](int slot, uint32_t entry, double value) {
+                staged[slot][entries[slot] * static_cast<uint32_t>(c) + entry] = value;
+            });
+        for (int slot = 0; slot < 3; ++slot)
+            stream_whole_lines(stream_, lanes_[0].outputs[slot], staged[slot],
+                               static_cast<int>(entries[slot]) * filled_);
+    }
+
     const Record& record_;
     Write write_;
+    streamed_copy stream_;
     int filled_ = 0;
     svpwm_law_inputs inputs_[svpwm_law_block];
     svpwm_period periods_[svpwm_law_block];
@@ -129,7 +175,9 @@ private:
 // The members of every run through the blocks; with_derivatives also aims the two derivative stamps.
 template <bool with_derivatives, class Record, class Write>
 void walk_single_point(const batch_type& batch, Record& record, const uint32_t* indices, Write write) {
-    single_point_blocks<Record, Write> blocks(record, write);
+    // The values alone stay well below the streamed size in any batch that fits in memory.
+    const streamed_copy stream = with_derivatives ? streamed_copy_of(batch, 1) : nullptr;
+    single_point_blocks<Record, Write> blocks(record, write, stream);
     for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
         const svpwm_period period = svpwm_period_of(run.parameters.pwm_freq);
         for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
@@ -152,6 +200,8 @@ void walk_single_point(const batch_type& batch, Record& record, const uint32_t* 
         }
     });
     blocks.flush();
+    // The streamed stores are weakly ordered: all of them before whatever the host does next.
+    if (stream != nullptr) _mm_sfence();
 }
 
 template <class Record>
@@ -170,12 +220,6 @@ void single_point_rhs(const batch_type& batch, Record& record, const uint32_t* i
                              });
 }
 
-// A member's points are taken a pass at a time: the law's gates of every point of the pass first,
-// svpwm_law_block points at a time with the last block padded with its first point, then each entry
-// array written along the pass, so the host's arrays fill front to back instead of a cache line of
-// each of the 84 at a time. 32 points measured faster than 64 on 10 members and as fast on 1000.
-constexpr uint32_t points_per_pass = 4 * svpwm_law_block;
-
 // The input arrays a member's law reads: its nodes' and its lambda.
 constexpr uint32_t input_arrays_per_member = svpwm::num_nodes + 1;
 
@@ -192,63 +236,148 @@ void prefetch_member_inputs(const multiple_time_domain_evaluation& record, const
         __builtin_prefetch(reinterpret_cast<const void*>(at));
 }
 
-void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices) {
+// One pass of one member: points [first, first + count) of its entry arrays.
+struct member_pass {
+    const uint32_t* member;    // its index record
+    bool next_member_follows;  // in the same run
+    uint32_t first;
+    int count;
+    const double* lambda;       // at the pass's first point
+    double* const* outputs[3];  // the member's entry arrays of the three stamps
+};
+
+// The law's gates of every point of a pass, svpwm_law_block points at a time with the last block
+// padded with its first point.
+template <uint32_t Points>
+void gates_of_pass(const multiple_time_domain_evaluation& record, const instance_parameters<svpwm>& parameters,
+                   const svpwm_period (&periods)[svpwm_law_block], const member_pass& pass,
+                   double (&gates)[rows][Points]) {
+    const uint32_t* nodes = pass.member + svpwm::first_node_index;
+    const int blocks = (pass.count + svpwm_law_block - 1) / svpwm_law_block;
+    for (int block = 0; block < pass.count; block += svpwm_law_block) {
+        const int filled = std::min(svpwm_law_block, pass.count - block);
+        // The next member's inputs at these points, a share per block while the law computes: its
+        // 23 arrays start at unrelated places, where the hardware prefetcher would only catch on
+        // after a few misses in each.
+        if (pass.next_member_follows) {
+            const int share = block / svpwm_law_block;
+            for (uint32_t a = input_arrays_per_member * share / blocks;
+                 a < input_arrays_per_member * (share + 1) / blocks; ++a)
+                prefetch_member_inputs(record, pass.member + stride, a, pass.first, pass.count);
+        }
+        svpwm_law_inputs in[svpwm_law_block];
+        for (int c = 0; c < svpwm_law_block; ++c) {
+            const int point = block + (c < filled ? c : 0);
+            in[c] = law_inputs(
+                parameters, [&](uint32_t n) { return record.solution[nodes[n]][pass.first + point]; }, true);
+        }
+        svpwm_law_results law[svpwm_law_block];
+        evaluate_svpwm_law_block<svpwm_law::results_read::gates>(in, periods, law);
+        for (uint32_t k = 0; k < rows; ++k)
+            for (int c = 0; c < filled; ++c) gates[k][block + c] = law[c].gate[k];
+    }
+}
+
+// Every member's points through the law a pass of Points at a time, each pass's arrays written by
+// write_pass(pass, gates).
+template <uint32_t Points, class WritePass>
+void walk_multi_point(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices,
+                      WritePass write_pass) {
     const uint32_t points = record.point_count;
     for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) {
         svpwm_period periods[svpwm_law_block];
         for (svpwm_period& period : periods) period = svpwm_period_of(run.parameters.pwm_freq);
         for (uint32_t m = 0; m < run.count; ++m, indices += stride) {
-            const uint32_t* nodes = indices + svpwm::first_node_index;
-            double* const* outputs[3] = {record.values + rows * m, record.unknown_derivatives + rows * m,
-                                         record.node_derivatives + node_derivative_entries * m};
             const double* lambda = record.sources[indices[svpwm::lambda_index]];
-            for (uint32_t first = 0; first < points; first += points_per_pass) {
-                const int count = static_cast<int>(std::min(points_per_pass, points - first));
-                // Offsets from the pass's first point, in int, so the loops along a pass vectorise.
-                const auto v = [&](int c, uint32_t n) { return (record.solution[nodes[n]] + first)[c]; };
-                double gates[rows][points_per_pass];
-                const int blocks = (count + svpwm_law_block - 1) / svpwm_law_block;
-                for (int block = 0; block < count; block += svpwm_law_block) {
-                    const int filled = std::min(svpwm_law_block, count - block);
-                    // The next member's inputs at these points, a share per block while the law
-                    // computes: its 23 arrays start at unrelated places, where the hardware
-                    // prefetcher would only catch on after a few misses in each.
-                    if (m + 1 < run.count) {
-                        const int share = block / svpwm_law_block;
-                        for (uint32_t a = input_arrays_per_member * share / blocks;
-                             a < input_arrays_per_member * (share + 1) / blocks; ++a)
-                            prefetch_member_inputs(record, indices + stride, a, first, count);
-                    }
-                    svpwm_law_inputs in[svpwm_law_block];
-                    for (int c = 0; c < svpwm_law_block; ++c) {
-                        const int point = block + (c < filled ? c : 0);
-                        in[c] = law_inputs(
-                            run.parameters, [&](uint32_t n) { return v(point, n); }, true);
-                    }
-                    svpwm_law_results law[svpwm_law_block];
-                    evaluate_svpwm_law_block<svpwm_law::results_read::gates>(in, periods, law);
-                    for (uint32_t k = 0; k < rows; ++k)
-                        for (int c = 0; c < filled; ++c) gates[k][block + c] = law[c].gate[k];
-                }
-                const auto write = [&](auto pass_count) {
-                    write_full_block<points_per_pass>(
-                        pass_count, [&](int c, uint32_t k) { return gates[k][c]; },
-                        [&](int c) { return (lambda + first)[c]; }, v,
-                        [&](int slot, uint32_t entry, int c, double value) {
-                            (outputs[slot][entry] + first)[c] = value;
-                        });
-                };
-                if (count == static_cast<int>(points_per_pass)) {
-                    write(std::integral_constant<int, points_per_pass>{});
-                } else {
-                    write(count);
-                }
+            for (uint32_t first = 0; first < points; first += Points) {
+                const member_pass pass{.member = indices,
+                                       .next_member_follows = m + 1 < run.count,
+                                       .first = first,
+                                       .count = static_cast<int>(std::min(Points, points - first)),
+                                       .lambda = lambda + first,
+                                       .outputs = {record.values + rows * m, record.unknown_derivatives + rows * m,
+                                                   record.node_derivatives + node_derivative_entries * m}};
+                double gates[rows][Points];
+                gates_of_pass(record, run.parameters, periods, pass, gates);
+                write_pass(pass, gates);
             }
         }
         record.values += rows * run.count;
         record.unknown_derivatives += rows * run.count;
         record.node_derivatives += node_derivative_entries * run.count;
     });
+}
+
+// A pass's arrays through the cache, each entry array written along the pass, so the host's arrays
+// fill front to back instead of a cache line of each of the 84 at a time. 32 points measured faster
+// than 64 on 10 members and as fast on 1000.
+constexpr uint32_t cached_points_per_pass = 4 * svpwm_law_block;
+
+void write_cached_pass(const multiple_time_domain_evaluation& record, const member_pass& pass,
+                       const double (&gates)[rows][cached_points_per_pass]) {
+    const uint32_t* nodes = pass.member + svpwm::first_node_index;
+    const auto write = [&](auto count) {
+        write_full_block<cached_points_per_pass>(
+            count, [&](int c, uint32_t k) { return gates[k][c]; }, [&](int c) { return pass.lambda[c]; },
+            [&](int c, uint32_t n) { return (record.solution[nodes[n]] + pass.first)[c]; },
+            [&](int slot, uint32_t entry, int c, double value) {
+                (pass.outputs[slot][entry] + pass.first)[c] = value;
+            });
+    };
+    if (pass.count == static_cast<int>(cached_points_per_pass)) {
+        write(std::integral_constant<int, cached_points_per_pass>{});
+    } else {
+        write(pass.count);
+    }
+}
+
+// The streamed passes hold 64 points: a member's arrays are whole, and written in the order they lie
+// in, for the write-combining buffers to fill whole lines.
+constexpr uint32_t streamed_points_per_pass = 8 * svpwm_law_block;
+
+// The values, their lambda-derivatives and the node derivatives of a pass, array by array.
+void write_streamed_pass(const multiple_time_domain_evaluation& record, const member_pass& pass,
+                         const double (&gates)[rows][streamed_points_per_pass], streamed_copy copy) {
+    constexpr auto filled = [](double x) {
+        std::array<double, streamed_points_per_pass> a{};
+        a.fill(x);
+        return a;
+    };
+    static constexpr std::array<double, streamed_points_per_pass> minus_one = filled(-1.0), plus_one = filled(1.0);
+    const uint32_t* nodes = pass.member + svpwm::first_node_index;
+    const int count = pass.count;
+    double values[streamed_points_per_pass];
+    for (uint32_t k = 0; k < rows; ++k) {
+        const uint32_t plus = svpwm::gate_terminal(k);
+        const double* v_plus = record.solution[nodes[plus]] + pass.first;
+        const double* v_minus = record.solution[nodes[plus + 1]] + pass.first;
+        for (int c = 0; c < count; ++c) values[c] = gates[k][c] * pass.lambda[c] + (v_minus[c] - v_plus[c]);
+        copy(pass.outputs[0][k] + pass.first, values, count);
+    }
+    for (uint32_t k = 0; k < rows; ++k) copy(pass.outputs[1][k] + pass.first, gates[k], count);
+    double flat[streamed_points_per_pass];
+    for (int c = 0; c < count; ++c) flat[c] = pass.lambda[c] * 0.0;
+    for (uint32_t entry = 0; entry < node_derivative_entries; ++entry) {
+        const uint32_t column = entry % svpwm::entries_per_row_of_node_derivatives;
+        const double* from = column == svpwm::num_sensed_nodes       ? minus_one.data()
+                             : column == svpwm::num_sensed_nodes + 1 ? plus_one.data()
+                                                                     : flat;
+        copy(pass.outputs[2][entry] + pass.first, from, count);
+    }
+}
+
+void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices) {
+    const streamed_copy copy = streamed_copy_of(batch, record.point_count);
+    if (copy == nullptr) {
+        walk_multi_point<cached_points_per_pass>(
+            batch, record, indices,
+            [&](const member_pass& pass, const auto& gates) { write_cached_pass(record, pass, gates); });
+    } else {
+        walk_multi_point<streamed_points_per_pass>(
+            batch, record, indices,
+            [&](const member_pass& pass, const auto& gates) { write_streamed_pass(record, pass, gates, copy); });
+        _mm_sfence();  // as after the single-point members
+    }
 }
 
 // Only the members the host asked for write their eighteen outputs; the others leave the cursor.
