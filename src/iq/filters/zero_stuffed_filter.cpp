@@ -82,8 +82,8 @@ public:
     // top k's at destination + k × Us. Neighbouring phases read neighbouring taps and neighbouring tops
     // the same taps, so a group of phases is summed side by side for all the tops, each sum still in
     // tap order: the independent sums hide the latency of the additions. `rows` is the row count when
-    // it is known at compile time, 0 otherwise.
-    template <typename widest, int rows, int tops>
+    // it is known at compile time, 0 otherwise. `checked`: whether the symbols may be infinite or NaN.
+    template <typename widest, int rows, int tops, bool checked = true>
     [[gnu::always_inline]] void full_outputs(const symbol_window& window, std::ptrdiff_t top, std::ptrdiff_t first,
                                              std::ptrdiff_t count, double gain, double* destination) const {
         const std::ptrdiff_t end = first + count;
@@ -97,7 +97,7 @@ public:
         // A zero tap of the completed last row adds a zero of either sign, which leaves a sum as it is
         // (a sum that starts at +0.0 is never −0.0), unless its symbol is infinite or NaN: such tops
         // sum only their own taps.
-        if (last_row_width_ < period_) {
+        if (checked && last_row_width_ < period_) {
             const double* oldest = symbol_at(window, top - (rows_ - 1));
             bool finite = true;
             for (int k = 0; k < tops; ++k) finite &= oldest[k] - oldest[k] == 0.0;
@@ -111,6 +111,33 @@ public:
             }
         }
         phase_run<widest, rows, tops>(window, top, first, end, rows_, gain, destination);
+    }
+
+    // Whether the symbols first .. end − 1 of a window may skip the check of each block of tops: no
+    // zero tap completes the last row, or every one of them is finite. One pass over the symbols, side
+    // by side, costs far less than a check per block.
+    template <typename group>
+    [[gnu::always_inline]] bool finite_symbols(const symbol_window& window, std::ptrdiff_t first,
+                                               std::ptrdiff_t end) const {
+        if (!completed_ || last_row_width_ == period_ || first >= end) return true;
+        const double* symbol = symbol_at(window, first);
+        const std::ptrdiff_t count = end - first;
+        // x − x is +0.0 for a finite x and NaN otherwise, and a NaN stays in a sum; four sums hide the
+        // latency of the additions.
+        constexpr int width = lanes<group>;
+        group sums[4] = {};
+        std::ptrdiff_t n = 0;
+        for (; n + 4 * width <= count; n += 4 * width) {
+            for (int k = 0; k < 4; ++k) {
+                const group value = load<group>(symbol + n + k * width);
+                sums[k] += value - value;
+            }
+        }
+        const group sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+        double total = 0.0;
+        for (int l = 0; l < width; ++l) total += sum[l];
+        for (; n < count; ++n) total += symbol[n] - symbol[n];
+        return total == 0.0;
     }
 
 private:
@@ -194,25 +221,38 @@ private:
 
 constexpr std::ptrdiff_t chunk_size = 512;
 
+// `count` whole full tops from top into chunk, `block` at a time.
+template <typename widest, int block, int rows, bool checked>
+[[gnu::always_inline]] inline void whole_full_tops(const stuffed_input& input, const symbol_window& window, double gain,
+                                                   std::ptrdiff_t top, std::ptrdiff_t count, double* chunk) {
+    const std::ptrdiff_t period = input.period();
+    std::ptrdiff_t k = 0;
+    for (; k + block <= count; k += block) {
+        input.full_outputs<widest, rows, block, checked>(window, top + k, 0, period, gain, chunk + k * period);
+    }
+    for (; k < count; ++k) {
+        input.full_outputs<widest, rows, 1, checked>(window, top + k, 0, period, gain, chunk + k * period);
+    }
+}
+
 // The next outputs from output `index` (counted after the lead) on into chunk, at most `remaining` of
 // them; answers how many. Whole full tops go `block` at a time; a period longer than the chunk goes a
 // part of a top at a time.
 // Inlined, as all the kernel, into the build for one instruction set.
 template <typename widest, int block, int rows>
 [[gnu::always_inline]] inline std::ptrdiff_t fill_chunk(const stuffed_input& input, const symbol_window& window,
-                                                        double gain, std::ptrdiff_t index, std::ptrdiff_t remaining,
-                                                        double* chunk) {
+                                                        double gain, bool finite, std::ptrdiff_t index,
+                                                        std::ptrdiff_t remaining, double* chunk) {
     const std::ptrdiff_t period = input.period();
     const std::ptrdiff_t top = index / period;
     const std::ptrdiff_t phase = index % period;
     const std::ptrdiff_t whole_tops = std::min({chunk_size / period, remaining / period, input.symbol_count() - top});
     if (phase == 0 && whole_tops > 0 && input.full(top)) {
-        std::ptrdiff_t k = 0;
-        for (; k + block <= whole_tops; k += block) {
-            input.full_outputs<widest, rows, block>(window, top + k, 0, period, gain, chunk + k * period);
+        if (finite) {
+            whole_full_tops<widest, block, rows, false>(input, window, gain, top, whole_tops, chunk);
+        } else {
+            whole_full_tops<widest, block, rows, true>(input, window, gain, top, whole_tops, chunk);
         }
-        for (; k < whole_tops; ++k)
-            input.full_outputs<widest, rows, 1>(window, top + k, 0, period, gain, chunk + k * period);
         return whole_tops * period;
     }
     const std::ptrdiff_t count = std::min({period - phase, chunk_size, remaining});
@@ -228,18 +268,32 @@ template <typename widest, int block, int rows>
 // the sixteen of SSE2 and AVX2, eight on the thirty-two of AVX-512.
 template <typename widest, int block>
 [[gnu::always_inline]] inline std::ptrdiff_t fill_chunk_of_rows(const stuffed_input& input, const symbol_window& window,
-                                                                double gain, std::ptrdiff_t index,
+                                                                double gain, bool finite, std::ptrdiff_t index,
                                                                 std::ptrdiff_t remaining, double* chunk) {
     switch (input.rows()) {
-        case 1: return fill_chunk<widest, block, 1>(input, window, gain, index, remaining, chunk);
-        case 2: return fill_chunk<widest, block, 2>(input, window, gain, index, remaining, chunk);
-        case 3: return fill_chunk<widest, block, 3>(input, window, gain, index, remaining, chunk);
-        case 4: return fill_chunk<widest, block, 4>(input, window, gain, index, remaining, chunk);
-        case 5: return fill_chunk<widest, block, 5>(input, window, gain, index, remaining, chunk);
-        case 6: return fill_chunk<widest, block, 6>(input, window, gain, index, remaining, chunk);
-        case 7: return fill_chunk<widest, block, 7>(input, window, gain, index, remaining, chunk);
-        case 8: return fill_chunk<widest, block, 8>(input, window, gain, index, remaining, chunk);
-        default: return fill_chunk<widest, block, 0>(input, window, gain, index, remaining, chunk);
+        case 1: return fill_chunk<widest, block, 1>(input, window, gain, finite, index, remaining, chunk);
+        case 2: return fill_chunk<widest, block, 2>(input, window, gain, finite, index, remaining, chunk);
+        case 3: return fill_chunk<widest, block, 3>(input, window, gain, finite, index, remaining, chunk);
+        case 4: return fill_chunk<widest, block, 4>(input, window, gain, finite, index, remaining, chunk);
+        case 5: return fill_chunk<widest, block, 5>(input, window, gain, finite, index, remaining, chunk);
+        case 6: return fill_chunk<widest, block, 6>(input, window, gain, finite, index, remaining, chunk);
+        case 7: return fill_chunk<widest, block, 7>(input, window, gain, finite, index, remaining, chunk);
+        case 8: return fill_chunk<widest, block, 8>(input, window, gain, finite, index, remaining, chunk);
+        default: return fill_chunk<widest, block, 0>(input, window, gain, finite, index, remaining, chunk);
+    }
+}
+
+// Outputs index .. end − 1 (counted after the lead) into out, chunk by chunk, the symbols they meet
+// checked once.
+template <typename widest, int block>
+[[gnu::always_inline]] inline void fill_outputs(const stuffed_input& input, const symbol_window& window, double gain,
+                                                std::ptrdiff_t index, std::ptrdiff_t end, double* out) {
+    const std::ptrdiff_t period = input.period();
+    const std::ptrdiff_t oldest = std::max<std::ptrdiff_t>(index / period - (input.rows() - 1), 0);
+    const std::ptrdiff_t newest = std::min((end - 1) / period, input.symbol_count() - 1);
+    const bool finite = input.finite_symbols<widest>(window, oldest, newest + 1);
+    for (std::ptrdiff_t at = index; at < end;) {
+        at += fill_chunk_of_rows<widest, block>(input, window, gain, finite, at, end - at, out + (at - index));
     }
 }
 
@@ -254,30 +308,20 @@ struct zero_stuffed_filter::input : stuffed_input {
 
 namespace {
 
-std::ptrdiff_t fill_chunk_sse2(const stuffed_input& input, const symbol_window& window, double gain,
-                               std::ptrdiff_t index, std::ptrdiff_t remaining, double* chunk) {
-    return fill_chunk_of_rows<pair, 4>(input, window, gain, index, remaining, chunk);
+void fill_outputs_sse2(const stuffed_input& input, const symbol_window& window, double gain, std::ptrdiff_t index,
+                       std::ptrdiff_t end, double* out) {
+    fill_outputs<pair, 4>(input, window, gain, index, end, out);
 }
 
-[[gnu::target("avx2")]] std::ptrdiff_t fill_chunk_avx2(const stuffed_input& input, const symbol_window& window,
-                                                       double gain, std::ptrdiff_t index, std::ptrdiff_t remaining,
-                                                       double* chunk) {
-    return fill_chunk_of_rows<quad, 4>(input, window, gain, index, remaining, chunk);
+[[gnu::target("avx2")]] void fill_outputs_avx2(const stuffed_input& input, const symbol_window& window, double gain,
+                                               std::ptrdiff_t index, std::ptrdiff_t end, double* out) {
+    fill_outputs<quad, 4>(input, window, gain, index, end, out);
 }
 
-[[gnu::target("avx512f")]] std::ptrdiff_t fill_chunk_avx512(const stuffed_input& input, const symbol_window& window,
-                                                            double gain, std::ptrdiff_t index, std::ptrdiff_t remaining,
-                                                            double* chunk) {
-    return fill_chunk_of_rows<octet, 8>(input, window, gain, index, remaining, chunk);
-}
-
-std::ptrdiff_t fill_chunk_on(filter_build build, const stuffed_input& input, const symbol_window& window, double gain,
-                             std::ptrdiff_t index, std::ptrdiff_t remaining, double* chunk) {
-    switch (build) {
-        case filter_build::avx512: return fill_chunk_avx512(input, window, gain, index, remaining, chunk);
-        case filter_build::avx2: return fill_chunk_avx2(input, window, gain, index, remaining, chunk);
-        default: return fill_chunk_sse2(input, window, gain, index, remaining, chunk);
-    }
+[[gnu::target("avx512f")]] void fill_outputs_avx512(const stuffed_input& input, const symbol_window& window,
+                                                    double gain, std::ptrdiff_t index, std::ptrdiff_t end,
+                                                    double* out) {
+    fill_outputs<octet, 8>(input, window, gain, index, end, out);
 }
 
 }  // namespace
@@ -314,11 +358,13 @@ void zero_stuffed_filter::fill(double* out, std::size_t first, std::size_t count
     std::fill(out, out + zeros, 0.0 * gain_);
     // Outputs counted after the lead from here on.
     const auto lead = static_cast<std::ptrdiff_t>(lead_);
-    const auto start = static_cast<std::ptrdiff_t>(first);
-    const std::ptrdiff_t end = start + static_cast<std::ptrdiff_t>(count) - lead;
-    for (std::ptrdiff_t index = start + static_cast<std::ptrdiff_t>(zeros) - lead; index < end;) {
-        double* const destination = out + (index + lead - start);
-        index += fill_chunk_on(build_, *input_, window, gain_, index, end - index, destination);
+    const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(first + zeros) - lead;
+    const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(first + count) - lead;
+    if (index >= end) return;
+    switch (build_) {
+        case filter_build::avx512: return fill_outputs_avx512(*input_, window, gain_, index, end, out + zeros);
+        case filter_build::avx2: return fill_outputs_avx2(*input_, window, gain_, index, end, out + zeros);
+        default: return fill_outputs_sse2(*input_, window, gain_, index, end, out + zeros);
     }
 }
 
