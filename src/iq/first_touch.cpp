@@ -17,7 +17,7 @@ constexpr std::uintptr_t small_piece = 64 * small_page;
 
 }  // namespace
 
-std::vector<page_piece> reserve_in_pieces(std::vector<double>& samples, std::size_t count) {
+std::vector<page_piece> reserve_in_pieces(sample_vector& samples, std::size_t count) {
     reserve_samples(samples, count);
     const auto room_begin = reinterpret_cast<std::uintptr_t>(samples.data() + samples.size());
     const auto room_end = reinterpret_cast<std::uintptr_t>(samples.data() + samples.capacity());

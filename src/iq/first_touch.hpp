@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "iq/sample_storage.hpp"
+
 namespace korvi::iq {
 
 // Pages [begin, end) of a vector's unwritten room.
@@ -17,7 +19,7 @@ struct page_piece {
 // Reserves room for `count` more samples (advised onto huge pages) and lists its pages: each whole
 // huge page alone, so that no two threads fault on one page, and the small pages before and after
 // them. The small pages at the room's very ends may hold other allocations and are left out.
-std::vector<page_piece> reserve_in_pieces(std::vector<double>& samples, std::size_t count);
+std::vector<page_piece> reserve_in_pieces(sample_vector& samples, std::size_t count);
 
 // Has the kernel map and clear the piece's pages now, on the calling thread. Nothing is written as
 // far as the program is concerned, so the contents do not change; a kernel without the call only

@@ -3,10 +3,42 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace korvi::iq {
+
+// std::allocator, except that an element made without a value is left unwritten: a vector of
+// samples can then be sized and each sample written once, where std::vector would first zero every
+// sample it is about to overwrite (a pass over the whole waveform).
+template <typename T>
+struct default_init_allocator {
+    using value_type = T;
+
+    default_init_allocator() = default;
+    template <typename U>
+    constexpr default_init_allocator(const default_init_allocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) { return std::allocator<T>().allocate(count); }
+    void deallocate(T* memory, std::size_t count) noexcept { std::allocator<T>().deallocate(memory, count); }
+
+    template <typename U>
+    void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+        std::construct_at(place, std::forward<Args>(args)...);
+    }
+
+    friend bool operator==(const default_init_allocator&, const default_init_allocator&) = default;
+};
+
+// The samples of a waveform's sequence: resize leaves the new samples for their writer.
+using sample_vector = std::vector<double, default_init_allocator<double>>;
 
 // Advises the kernel to back the whole huge pages inside these bytes with huge pages, which cuts the
 // first-touch page faults of a large commit several-fold. It stays an advice: where the kernel
@@ -14,10 +46,20 @@ namespace korvi::iq {
 void advise_huge_pages(const void* start, std::size_t bytes);
 
 // Reserves room for `count` more elements in out, the untouched room advised onto huge pages.
-template <typename T>
-void reserve_samples(std::vector<T>& out, std::size_t count) {
+template <typename T, typename A>
+void reserve_samples(std::vector<T, A>& out, std::size_t count) {
     out.reserve(out.size() + count);
     advise_huge_pages(out.data() + out.size(), (out.capacity() - out.size()) * sizeof(T));
+}
+
+// Grows out by `count` elements, in room advised onto huge pages, and answers them for their writer
+// (their values are unspecified until written).
+template <typename T>
+std::span<T> append_unwritten(std::vector<T, default_init_allocator<T>>& out, std::size_t count) {
+    reserve_samples(out, count);
+    const std::size_t old_size = out.size();
+    out.resize(old_size + count);
+    return std::span<T>(out).subspan(old_size);
 }
 
 // Samples appended through a small buffer that stays in the first-level cache: out never holds

@@ -39,8 +39,11 @@ iq_waveform linear_step_by_step(const iq_symbols& symbols, const std::vector<dou
                      quadrature_delay(timing.upfactor, symbol_fraction));
     iq_waveform waveform;
     waveform.sample_period = timing.sample_period;
-    fir_filter(waveform.i_samples, i_delayed, taps);
-    fir_filter(waveform.q_samples, q_delayed, taps);
+    std::vector<double> i_filtered, q_filtered;
+    fir_filter(i_filtered, i_delayed, taps);
+    fir_filter(q_filtered, q_delayed, taps);
+    waveform.i_samples.assign(i_filtered.begin(), i_filtered.end());
+    waveform.q_samples.assign(q_filtered.begin(), q_filtered.end());
     const double gain = method == upsampling_method::zero_stuffing ? timing.upsampling_period : 1;
     for (double& s : waveform.i_samples) s *= gain;
     for (double& s : waveform.q_samples) s *= gain;
@@ -96,6 +99,11 @@ protected:
 TEST_F(default_rates, large_waveforms_come_out_the_same_on_any_number_of_threads) {
     const std::vector<std::uint32_t> indices = random_indices(side_by_side_samples / 10 + 1000, 4);
     const iq_symbols symbols = map_psk_symbols(indices, 4, 0.1);
+    // The same points mapped a block at a time where the assembly reaches them.
+    const psk_points points(4, 0.1, indices.size());
+    const linear_symbols::point_mapping map = [&points](std::span<const std::uint32_t> block, std::span<double> i,
+                                                        std::span<double> q) { points.map(block, i, q); };
+    const linear_symbols mapped(indices, map);
     std::vector<double> amplitudes;
     for (const std::uint32_t m : indices) amplitudes.push_back(2.0 * m - 3.0);
     std::vector<double> long_taps;
@@ -112,9 +120,11 @@ TEST_F(default_rates, large_waveforms_come_out_the_same_on_any_number_of_threads
         const iq_waveform linear = assemble_linear_waveform(symbols, c.taps, timing, c.method, 0.35, 1);
         ASSERT_GE(linear.i_samples.size(), side_by_side_samples);
         const iq_waveform cpm = assemble_cpm_waveform(amplitudes, c.taps, timing, c.method, 0.5, 1);
+        expect_identical(assemble_linear_waveform(mapped, c.taps, timing, c.method, 0.35, 1), linear);
         for (const int threads : {2, 3, 4, 8}) {
             SCOPED_TRACE(testing::Message() << threads << " threads");
             expect_identical(assemble_linear_waveform(symbols, c.taps, timing, c.method, 0.35, threads), linear);
+            expect_identical(assemble_linear_waveform(mapped, c.taps, timing, c.method, 0.35, threads), linear);
             expect_identical(assemble_cpm_waveform(amplitudes, c.taps, timing, c.method, 0.5, threads), cpm);
         }
     }
@@ -160,13 +170,13 @@ TEST(linear_assembly, psk_quadrature_delay_lengthens_the_waveform) {
     const iq_symbols symbols{{1, -1}, {2, -2}};
     const iq_waveform waveform =
         assemble_linear_waveform(symbols, std::vector<double>{1.0}, timing, upsampling_method::hold, 0.5);
-    EXPECT_EQ(waveform.i_samples, (std::vector<double>{1, 1, 1, 1, -1, -1, -1, -1, 0, 0}));
-    EXPECT_EQ(waveform.q_samples, (std::vector<double>{0, 0, 2, 2, 2, 2, -2, -2, -2, -2}));
+    EXPECT_EQ(waveform.i_samples, (sample_vector{1, 1, 1, 1, -1, -1, -1, -1, 0, 0}));
+    EXPECT_EQ(waveform.q_samples, (sample_vector{0, 0, 2, 2, 2, 2, -2, -2, -2, -2}));
     EXPECT_EQ(waveform.times.size(), 10u);
 
     const iq_waveform stuffed =
         assemble_linear_waveform(symbols, std::vector<double>{1.0}, timing, upsampling_method::zero_stuffing, 0.0);
-    EXPECT_EQ(stuffed.i_samples, (std::vector<double>{4, 0, 0, 0, -4, 0, 0, 0})) << "gain Us";
+    EXPECT_EQ(stuffed.i_samples, (sample_vector{4, 0, 0, 0, -4, 0, 0, 0})) << "gain Us";
 }
 
 TEST(linear_assembly, unvalidated_upfactor_stays_within_the_symbols) {
@@ -175,12 +185,12 @@ TEST(linear_assembly, unvalidated_upfactor_stays_within_the_symbols) {
     const iq_symbols symbols{{1, 2, 3}, {1, 2, 3}};
     const std::vector<double> unit{1.0};
     EXPECT_EQ(assemble_linear_waveform(symbols, unit, timing, upsampling_method::hold, 0.0).i_samples,
-              (std::vector<double>{1, 1, 2, 2, 3, 3, 0}));
+              (sample_vector{1, 1, 2, 2, 3, 3, 0}));
     EXPECT_EQ(assemble_linear_waveform(symbols, unit, timing, upsampling_method::zero_stuffing, 2.0).q_samples,
-              (std::vector<double>{0, 0, 0, 0, 0, 2, 0, 4, 0, 6, 0, 0}));
+              (sample_vector{0, 0, 0, 0, 0, 2, 0, 4, 0, 6, 0, 0}));
     EXPECT_TRUE(assemble_linear_waveform({}, unit, timing, upsampling_method::zero_stuffing, 0.0).times.empty());
     EXPECT_EQ(assemble_cpm_waveform(std::vector<double>{1, 1}, {}, timing, upsampling_method::hold, 1.0).i_samples,
-              std::vector<double>(5, 1.0))
+              sample_vector(5, 1.0))
         << "no taps: no frequency";
 }
 
@@ -215,8 +225,8 @@ TEST(cpm_assembly, zero_deviation_stays_at_phase_zero) {
     ASSERT_FALSE(design_raised_cosine(taps, timing.symbol_rate, timing.sample_rate, 31, 0.35));
     const iq_waveform waveform =
         assemble_cpm_waveform(std::vector<double>{3, -3, 1}, taps, timing, upsampling_method::hold, 0.0);
-    EXPECT_EQ(waveform.i_samples, std::vector<double>(30, 1.0));
-    EXPECT_EQ(waveform.q_samples, std::vector<double>(30, 0.0));
+    EXPECT_EQ(waveform.i_samples, sample_vector(30, 1.0));
+    EXPECT_EQ(waveform.q_samples, sample_vector(30, 0.0));
 }
 
 }  // namespace

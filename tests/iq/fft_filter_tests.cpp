@@ -133,8 +133,8 @@ TEST(shape_branch, long_filters_go_through_the_fft_form) {
         for (const std::size_t tap_count : {held ? std::size_t{1024} : std::size_t{4096}, std::size_t{4097}}) {
             SCOPED_TRACE(testing::Message() << (held ? "hold, " : "zero stuffing, ") << tap_count << " taps");
             const std::vector<double> taps = random_values(tap_count, 9);
-            std::vector<double> out;
-            shape_branch(out, length, symbols, lead, samples, taps, timing, method, gain);
+            std::vector<double> out(length);
+            shape_branch(out, symbols, lead, samples, taps, timing, method, gain);
             if (choose_filter_form(tap_count, method, 4) == filter_form::direct) {
                 std::vector<double> expected = input;
                 fir_filter_in_place(expected, taps, gain);

@@ -119,6 +119,18 @@ TEST(filter_zero_stuffed, equals_the_direct_form_bit_for_bit) {
             filter.fill(pieces.data() + first, first, std::min(lengths[n % 4], pieces.size() - first));
         }
         EXPECT_TRUE(bit_identical(pieces, expected)) << "in pieces, Us " << r.period << ", " << r.taps << " taps";
+
+        // The same pieces from windows that hold only the symbols each piece meets.
+        const zero_stuffed_filter windowed(symbols.size(), r.period, r.lead, taps, gain);
+        std::vector<double> from_windows(stuffed.size());
+        for (std::size_t first = 0, n = 0; first < from_windows.size(); first += lengths[n++ % 4]) {
+            const std::size_t count = std::min(lengths[n % 4], from_windows.size() - first);
+            const auto [from, to] = windowed.symbols_met(first, count);
+            const std::vector<double> window(symbols.begin() + static_cast<std::ptrdiff_t>(from),
+                                             symbols.begin() + static_cast<std::ptrdiff_t>(to));
+            windowed.fill(from_windows.data() + first, first, count, {window, from});
+        }
+        EXPECT_TRUE(bit_identical(from_windows, expected)) << "windows, Us " << r.period << ", " << r.taps << " taps";
     }
 }
 
@@ -130,8 +142,11 @@ TEST(filter_zero_stuffed, long_periods_and_infinite_symbols_equal_the_direct_for
         std::int32_t period;
         std::size_t taps, symbols, lead, tail;
     };
-    for (const row& r :
-         std::vector<row>{{700, 1500, 5, 3, 800}, {1300, 1301, 2, 0, 0}, {9, 23, 40, 1, 30}, {10, 31, 60, 2, 15}}) {
+    for (const row& r : std::vector<row>{{700, 1500, 5, 3, 800},
+                                         {1300, 1301, 2, 0, 0},
+                                         {9, 23, 40, 1, 30},
+                                         {10, 31, 60, 2, 15},
+                                         {40, 5, 20, 3, 50}}) {  // a last row too short to be completed with zeros
         std::vector<double> symbols = random_values(r.symbols, 5);
         symbols[r.symbols / 2] = std::numeric_limits<double>::infinity();
         const std::vector<double> taps = random_values(r.taps, 6);

@@ -158,9 +158,9 @@ TEST_F(IqSourceCommit, FourHostThreadsHandTheTablesOfOne) {
                                             << std::get<double>(parameters.front().value));
             const host_instance& one = commit(model, parameters, stop_time, 1);
             iq::iq_waveform expected;
-            expected.i_samples = one.find("I_t")->vector;
-            expected.q_samples = one.find("Q_t")->vector;
-            expected.times = one.find("times")->vector;
+            expected.i_samples.assign(one.find("I_t")->vector.begin(), one.find("I_t")->vector.end());
+            expected.q_samples.assign(one.find("Q_t")->vector.begin(), one.find("Q_t")->vector.end());
+            expected.times.assign(one.find("times")->vector.begin(), one.find("times")->vector.end());
             ASSERT_GE(expected.times.size(), 300000u);
             expect_tables(commit(model, parameters, stop_time, 4), expected);
         }

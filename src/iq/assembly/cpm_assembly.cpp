@@ -40,7 +40,7 @@ private:
 
 // I = cos φ while Q turns from φ into sin φ, for the samples first .. first + count − 1; one argument
 // reduction serves both, in the vector build the CPU runs.
-void turn(std::vector<double>& phase, double* i, std::size_t first, std::size_t count) {
+void turn(sample_vector& phase, double* i, std::size_t first, std::size_t count) {
     double* angle = phase.data() + first;
     portable_sincos(angle, count, angle, i);
 }
@@ -61,13 +61,13 @@ struct task {
 void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<const double> amplitudes,
                          std::span<const double> taps, const waveform_timing& timing, upsampling_method method,
                          double scale, int threads) {
-    std::vector<double>& phase = waveform.q_samples;
-    std::vector<double>* const vectors[] = {&phase, &waveform.i_samples, &waveform.times};
+    sample_vector& phase = waveform.q_samples;
+    sample_vector* const vectors[] = {&phase, &waveform.i_samples, &waveform.times};
     constexpr std::size_t vector_count = std::size(vectors);
     std::vector<page_piece> pieces[vector_count];
     for (std::size_t v = 0; v < vector_count; ++v) pieces[v] = reserve_in_pieces(*vectors[v], samples);
     const std::optional<zero_stuffed_filter> pieceable =
-        branch_in_pieces(samples, amplitudes, 0, samples, taps, timing, method, scale);
+        branch_in_pieces(samples, amplitudes.size(), 0, samples, taps, timing, method, scale);
     const std::size_t blocks = (samples + block_samples - 1) / block_samples;
     const std::size_t filter_tasks = pieceable ? blocks : 1;
 
@@ -122,9 +122,9 @@ void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<c
                 if (!wait_sized(0)) return;
                 if (pieceable) {
                     const auto [first, count] = block(t.index);
-                    pieceable->fill(phase.data() + first, first, count);
+                    pieceable->fill(phase.data() + first, first, count, {amplitudes, 0});
                 } else {
-                    shape_branch(phase, samples, amplitudes, 0, samples, taps, timing, method, scale);
+                    shape_branch(phase, amplitudes, 0, samples, taps, timing, method, scale);
                 }
                 filtered[t.index] = true;
                 return;
@@ -180,12 +180,10 @@ iq_waveform assemble_cpm_waveform(std::span<const double> amplitudes, std::span<
         return waveform;
     }
     // Q carries the frequency and then the phase until both are turned into I and Q.
-    std::vector<double>& phase = waveform.q_samples;
-    shape_branch(phase, samples, amplitudes, 0, samples, taps, timing, method, scale);
+    sample_vector& phase = waveform.q_samples;
+    shape_branch(append_unwritten(phase, samples), amplitudes, 0, samples, taps, timing, method, scale);
     accumulate_phase(phase, timing.sample_rate);
-    append_in_chunks(waveform.i_samples, samples, [&phase](std::span<double> chunk, std::size_t first) {
-        turn(phase, chunk.data(), first, chunk.size());
-    });
+    turn(phase, append_unwritten(waveform.i_samples, samples).data(), 0, samples);
     build_time_grid(waveform);
     return waveform;
 }

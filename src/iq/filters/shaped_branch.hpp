@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "iq/assembly/waveform_timing.hpp"
 #include "iq/filters/upsampling.hpp"
@@ -11,19 +10,19 @@
 
 namespace korvi::iq {
 
-// One branch of a waveform, upsampled and filtered straight into out (replacing what it held), with
-// no upsampled copy: `length` samples made of `lead` zeros, the `samples` upsampled symbols and zeros
-// to the end, all filtered and multiplied by gain. Up to fft_filter_threshold taps per output, zero
-// stuffing goes through the polyphase form and holding through the in-place direct form, both exactly
-// the direct form's result; above it both go through the FFT form, within its rounding.
-void shape_branch(std::vector<double>& out, std::size_t length, std::span<const double> symbols, std::size_t lead,
-                  std::size_t samples, std::span<const double> taps, const waveform_timing& timing,
-                  upsampling_method method, double gain);
+// One branch of a waveform, upsampled and filtered straight into out, with no upsampled copy: its
+// out.size() samples made of `lead` zeros, the `samples` upsampled symbols and zeros to the end, all
+// filtered and multiplied by gain. Up to fft_filter_threshold taps per output, zero stuffing goes
+// through the polyphase form and holding through the in-place direct form, both exactly the direct
+// form's result; above it both go through the FFT form, within its rounding.
+void shape_branch(std::span<double> out, std::span<const double> symbols, std::size_t lead, std::size_t samples,
+                  std::span<const double> taps, const waveform_timing& timing, upsampling_method method, double gain);
 
-// shape_branch's polyphase form, to fill the branch's samples in pieces, on several threads, with
-// the same bits; nothing where shape_branch takes another form.
-std::optional<zero_stuffed_filter> branch_in_pieces(std::size_t length, std::span<const double> symbols,
-                                                    std::size_t lead, std::size_t samples, std::span<const double> taps,
+// shape_branch's polyphase form for a branch of symbol_count symbols, to fill the branch's samples in
+// pieces, on several threads, from windows of its symbols, with the same bits; nothing where
+// shape_branch takes another form.
+std::optional<zero_stuffed_filter> branch_in_pieces(std::size_t length, std::size_t symbol_count, std::size_t lead,
+                                                    std::size_t samples, std::span<const double> taps,
                                                     const waveform_timing& timing, upsampling_method method,
                                                     double gain);
 

@@ -1,11 +1,8 @@
 #include "iq/filters/zero_stuffed_filter.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <vector>
-
-#include "iq/sample_storage.hpp"
 
 // The vector helpers below have internal linkage and are inlined: no vector crosses an ABI.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -32,21 +29,29 @@ template <typename group>
     return value;
 }
 
+// Symbol `top` of a window, and those before it at negative offsets.
+inline const double* symbol_at(const symbol_window& window, std::ptrdiff_t top) {
+    return window.values.data() + (top - static_cast<std::ptrdiff_t>(window.first));
+}
+
 // Output lead + top × Us + phase meets symbol s through tap phase + (top − s) × Us. Tap row t holds
 // the taps t × Us .. t × Us + Us − 1, one per phase; the phases below last_row_width have `rows` taps,
-// the others rows − 1.
+// the others rows − 1. The symbols are read from a window that holds at least those the outputs meet.
 class stuffed_input {
 public:
-    stuffed_input(std::span<const double> symbols, std::ptrdiff_t period, std::span<const double> taps)
-        : symbols_(symbols.data()),
-          symbol_count_(static_cast<std::ptrdiff_t>(symbols.size())),
+    stuffed_input(std::size_t symbol_count, std::ptrdiff_t period, std::span<const double> taps)
+        : symbol_count_(static_cast<std::ptrdiff_t>(symbol_count)),
           taps_(taps.data()),
           period_(period),
           rows_((static_cast<std::ptrdiff_t>(taps.size()) + period - 1) / period),
           last_row_width_(static_cast<std::ptrdiff_t>(taps.size()) - (rows_ - 1) * period),
-          // The last row completed with zero taps, so that every phase sums all rows.
-          rows_taps_(taps.begin(), taps.end()) {
-        rows_taps_.resize(static_cast<std::size_t>(rows_ * period_), 0.0);
+          completed_(completes_last_row(static_cast<std::ptrdiff_t>(taps.size()), rows_, period)),
+          row_taps_(taps.data()) {
+        if (completed_) {
+            completed_taps_.assign(taps.begin(), taps.end());
+            completed_taps_.resize(static_cast<std::size_t>(rows_ * period_), 0.0);
+            row_taps_ = completed_taps_.data();
+        }
     }
 
     std::ptrdiff_t period() const { return period_; }
@@ -58,14 +63,14 @@ public:
     bool full(std::ptrdiff_t top) const { return top >= first_full() && top < symbol_count_; }
 
     // Any output before its gain, at the edges included.
-    double output(std::ptrdiff_t top, std::ptrdiff_t phase) const {
+    double output(const symbol_window& window, std::ptrdiff_t top, std::ptrdiff_t phase) const {
         const std::ptrdiff_t newest = std::min(top, symbol_count_ - 1);
         const std::ptrdiff_t past_end = top - newest;  // stuffed periods since the last symbol
         const std::ptrdiff_t terms = std::min(newest + 1, taps_in_phase(phase) - past_end);
         double sum = 0.0;
         if (terms > 0) {
             const double* tap = taps_ + phase + past_end * period_;
-            const double* symbol = symbols_ + newest;
+            const double* symbol = symbol_at(window, newest);
             for (std::ptrdiff_t t = 0; t < terms; ++t) {
                 sum += tap[t * period_] * symbol[-t];
             }
@@ -77,49 +82,62 @@ public:
     // top k's at destination + k × Us. Neighbouring phases read neighbouring taps and neighbouring tops
     // the same taps, so a group of phases is summed side by side for all the tops, each sum still in
     // tap order: the independent sums hide the latency of the additions. `rows` is the row count when
-    // it is known at compile time, 0 otherwise.
-    template <typename widest, int rows, int tops>
-    [[gnu::always_inline]] void full_outputs(std::ptrdiff_t top, std::ptrdiff_t first, std::ptrdiff_t count,
-                                             double gain, double* destination) const {
+    // it is known at compile time, 0 otherwise. `checked`: whether the symbols may be infinite or NaN.
+    template <typename widest, int rows, int tops, bool checked = true>
+    [[gnu::always_inline]] void full_outputs(const symbol_window& window, std::ptrdiff_t top, std::ptrdiff_t first,
+                                             std::ptrdiff_t count, double gain, double* destination) const {
+        const std::ptrdiff_t end = first + count;
+        if (!completed_) {
+            // The phases from last_row_width on have a row less.
+            const std::ptrdiff_t split = std::clamp(last_row_width_, first, end);
+            phase_run<widest, rows, tops>(window, top, first, split, rows_, gain, destination);
+            phase_run<widest, 0, tops>(window, top, split, end, rows_ - 1, gain, destination + (split - first));
+            return;
+        }
         // A zero tap of the completed last row adds a zero of either sign, which leaves a sum as it is
         // (a sum that starts at +0.0 is never −0.0), unless its symbol is infinite or NaN: such tops
         // sum only their own taps.
-        if (last_row_width_ < period_) {
-            const double* oldest = symbols_ + top - (rows_ - 1);
+        if (checked && last_row_width_ < period_) {
+            const double* oldest = symbol_at(window, top - (rows_ - 1));
             bool finite = true;
             for (int k = 0; k < tops; ++k) finite &= oldest[k] - oldest[k] == 0.0;
             if (!finite) {
                 for (int k = 0; k < tops; ++k) {
                     for (std::ptrdiff_t p = 0; p < count; ++p) {
-                        destination[k * period_ + p] = output(top + k, first + p) * gain;
+                        destination[k * period_ + p] = output(window, top + k, first + p) * gain;
                     }
                 }
                 return;
             }
         }
-        constexpr int width = lanes<widest>;
-        const std::ptrdiff_t end = first + count;
-        std::ptrdiff_t phase = first;
-        for (; phase + 2 * width <= end; phase += 2 * width) {
-            phase_group<widest, 2, rows, tops>(top, phase, gain, destination + phase - first);
-        }
-        if (phase + width <= end) {
-            phase_group<widest, 1, rows, tops>(top, phase, gain, destination + phase - first);
-            phase += width;
-        }
-        if constexpr (width > 4) {
-            if (phase + 4 <= end) {
-                phase_group<quad, 1, rows, tops>(top, phase, gain, destination + phase - first);
-                phase += 4;
+        phase_run<widest, rows, tops>(window, top, first, end, rows_, gain, destination);
+    }
+
+    // Whether the symbols first .. end − 1 of a window may skip the check of each block of tops: no
+    // zero tap completes the last row, or every one of them is finite. One pass over the symbols, side
+    // by side, costs far less than a check per block.
+    template <typename group>
+    [[gnu::always_inline]] bool finite_symbols(const symbol_window& window, std::ptrdiff_t first,
+                                               std::ptrdiff_t end) const {
+        if (!completed_ || last_row_width_ == period_ || first >= end) return true;
+        const double* symbol = symbol_at(window, first);
+        const std::ptrdiff_t count = end - first;
+        // x − x is +0.0 for a finite x and NaN otherwise, and a NaN stays in a sum; four sums hide the
+        // latency of the additions.
+        constexpr int width = lanes<group>;
+        group sums[4] = {};
+        std::ptrdiff_t n = 0;
+        for (; n + 4 * width <= count; n += 4 * width) {
+            for (int k = 0; k < 4; ++k) {
+                const group value = load<group>(symbol + n + k * width);
+                sums[k] += value - value;
             }
         }
-        if constexpr (width > 2) {
-            if (phase + 2 <= end) {
-                phase_group<pair, 1, rows, tops>(top, phase, gain, destination + phase - first);
-                phase += 2;
-            }
-        }
-        if (phase < end) phase_group<double, 1, rows, tops>(top, phase, gain, destination + phase - first);
+        const group sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+        double total = 0.0;
+        for (int l = 0; l < width; ++l) total += sum[l];
+        for (; n < count; ++n) total += symbol[n] - symbol[n];
+        return total == 0.0;
     }
 
 private:
@@ -127,16 +145,55 @@ private:
         return rows_ == 0 ? 0 : rows_ - (phase < last_row_width_ ? 0 : 1);
     }
 
-    // `groups` groups of neighbouring phases from first, for `tops` tops, over all rows.
+    // The last row is completed with zero taps, so that every phase sums all rows, unless that would
+    // more than double the taps (a period far longer than the filter).
+    static bool completes_last_row(std::ptrdiff_t tap_count, std::ptrdiff_t rows, std::ptrdiff_t period) {
+        return rows * period - tap_count <= tap_count;
+    }
+
+    // The phases first .. end − 1 in groups as wide as fit, over row_count rows.
+    template <typename widest, int rows, int tops>
+    [[gnu::always_inline]] void phase_run(const symbol_window& window, std::ptrdiff_t top, std::ptrdiff_t first,
+                                          std::ptrdiff_t end, std::ptrdiff_t row_count, double gain,
+                                          double* destination) const {
+        // No lambda here: its body would not be built for the instruction set of the caller.
+        constexpr int width = lanes<widest>;
+        std::ptrdiff_t phase = first;
+        for (; phase + 2 * width <= end; phase += 2 * width) {
+            phase_group<widest, 2, rows, tops>(window, top, phase, row_count, gain, destination + phase - first);
+        }
+        if (phase + width <= end) {
+            phase_group<widest, 1, rows, tops>(window, top, phase, row_count, gain, destination + phase - first);
+            phase += width;
+        }
+        if constexpr (width > 4) {
+            if (phase + 4 <= end) {
+                phase_group<quad, 1, rows, tops>(window, top, phase, row_count, gain, destination + phase - first);
+                phase += 4;
+            }
+        }
+        if constexpr (width > 2) {
+            if (phase + 2 <= end) {
+                phase_group<pair, 1, rows, tops>(window, top, phase, row_count, gain, destination + phase - first);
+                phase += 2;
+            }
+        }
+        if (phase < end) {
+            phase_group<double, 1, rows, tops>(window, top, phase, row_count, gain, destination + phase - first);
+        }
+    }
+
+    // `groups` groups of neighbouring phases from first, for `tops` tops, over row_count rows (`rows`
+    // of them when it is not 0).
     template <typename group, int groups, int rows, int tops>
-    [[gnu::always_inline]] void phase_group(std::ptrdiff_t top, std::ptrdiff_t first, double gain,
-                                            double* destination) const {
+    [[gnu::always_inline]] void phase_group(const symbol_window& window, std::ptrdiff_t top, std::ptrdiff_t first,
+                                            std::ptrdiff_t row_count, double gain, double* destination) const {
         constexpr int width = lanes<group>;
         group sums[tops][groups] = {};
-        const double* symbol = symbols_ + top;
-        const double* row = rows_taps_.data() + first;
-        const std::ptrdiff_t row_count = rows > 0 ? rows : rows_;
-        for (std::ptrdiff_t t = 0; t < row_count; ++t, row += period_) {
+        const double* symbol = symbol_at(window, top);
+        const double* row = row_taps_ + first;
+        const std::ptrdiff_t row_end = rows > 0 ? rows : row_count;
+        for (std::ptrdiff_t t = 0; t < row_end; ++t, row += period_) {
             group taps[groups];
             for (int g = 0; g < groups; ++g) taps[g] = load<group>(row + width * g);
             for (int k = 0; k < tops; ++k) {
@@ -152,41 +209,57 @@ private:
         }
     }
 
-    const double* symbols_;
     std::ptrdiff_t symbol_count_;
     const double* taps_;
     std::ptrdiff_t period_;
     std::ptrdiff_t rows_;
     std::ptrdiff_t last_row_width_;
-    std::vector<double> rows_taps_;
+    bool completed_;
+    std::vector<double> completed_taps_;  // the taps and the completed last row, when completed
+    const double* row_taps_;              // the rows' taps: completed_taps_ or the taps themselves
 };
 
 constexpr std::ptrdiff_t chunk_size = 512;
+
+// `count` whole full tops from top into chunk, `block` at a time.
+template <typename widest, int block, int rows, bool checked>
+[[gnu::always_inline]] inline void whole_full_tops(const stuffed_input& input, const symbol_window& window, double gain,
+                                                   std::ptrdiff_t top, std::ptrdiff_t count, double* chunk) {
+    const std::ptrdiff_t period = input.period();
+    std::ptrdiff_t k = 0;
+    for (; k + block <= count; k += block) {
+        input.full_outputs<widest, rows, block, checked>(window, top + k, 0, period, gain, chunk + k * period);
+    }
+    for (; k < count; ++k) {
+        input.full_outputs<widest, rows, 1, checked>(window, top + k, 0, period, gain, chunk + k * period);
+    }
+}
 
 // The next outputs from output `index` (counted after the lead) on into chunk, at most `remaining` of
 // them; answers how many. Whole full tops go `block` at a time; a period longer than the chunk goes a
 // part of a top at a time.
 // Inlined, as all the kernel, into the build for one instruction set.
 template <typename widest, int block, int rows>
-[[gnu::always_inline]] inline std::ptrdiff_t fill_chunk(const stuffed_input& input, double gain, std::ptrdiff_t index,
+[[gnu::always_inline]] inline std::ptrdiff_t fill_chunk(const stuffed_input& input, const symbol_window& window,
+                                                        double gain, bool finite, std::ptrdiff_t index,
                                                         std::ptrdiff_t remaining, double* chunk) {
     const std::ptrdiff_t period = input.period();
     const std::ptrdiff_t top = index / period;
     const std::ptrdiff_t phase = index % period;
     const std::ptrdiff_t whole_tops = std::min({chunk_size / period, remaining / period, input.symbol_count() - top});
     if (phase == 0 && whole_tops > 0 && input.full(top)) {
-        std::ptrdiff_t k = 0;
-        for (; k + block <= whole_tops; k += block) {
-            input.full_outputs<widest, rows, block>(top + k, 0, period, gain, chunk + k * period);
+        if (finite) {
+            whole_full_tops<widest, block, rows, false>(input, window, gain, top, whole_tops, chunk);
+        } else {
+            whole_full_tops<widest, block, rows, true>(input, window, gain, top, whole_tops, chunk);
         }
-        for (; k < whole_tops; ++k) input.full_outputs<widest, rows, 1>(top + k, 0, period, gain, chunk + k * period);
         return whole_tops * period;
     }
     const std::ptrdiff_t count = std::min({period - phase, chunk_size, remaining});
     if (input.full(top)) {
-        input.full_outputs<widest, rows, 1>(top, phase, count, gain, chunk);
+        input.full_outputs<widest, rows, 1>(window, top, phase, count, gain, chunk);
     } else {
-        for (std::ptrdiff_t p = 0; p < count; ++p) chunk[p] = input.output(top, phase + p) * gain;
+        for (std::ptrdiff_t p = 0; p < count; ++p) chunk[p] = input.output(window, top, phase + p) * gain;
     }
     return count;
 }
@@ -194,19 +267,33 @@ template <typename widest, int block, int rows>
 // The common row counts unrolled. `block` tops of two groups of sums fill the registers: four on
 // the sixteen of SSE2 and AVX2, eight on the thirty-two of AVX-512.
 template <typename widest, int block>
-[[gnu::always_inline]] inline std::ptrdiff_t fill_chunk_of_rows(const stuffed_input& input, double gain,
-                                                                std::ptrdiff_t index, std::ptrdiff_t remaining,
-                                                                double* chunk) {
+[[gnu::always_inline]] inline std::ptrdiff_t fill_chunk_of_rows(const stuffed_input& input, const symbol_window& window,
+                                                                double gain, bool finite, std::ptrdiff_t index,
+                                                                std::ptrdiff_t remaining, double* chunk) {
     switch (input.rows()) {
-        case 1: return fill_chunk<widest, block, 1>(input, gain, index, remaining, chunk);
-        case 2: return fill_chunk<widest, block, 2>(input, gain, index, remaining, chunk);
-        case 3: return fill_chunk<widest, block, 3>(input, gain, index, remaining, chunk);
-        case 4: return fill_chunk<widest, block, 4>(input, gain, index, remaining, chunk);
-        case 5: return fill_chunk<widest, block, 5>(input, gain, index, remaining, chunk);
-        case 6: return fill_chunk<widest, block, 6>(input, gain, index, remaining, chunk);
-        case 7: return fill_chunk<widest, block, 7>(input, gain, index, remaining, chunk);
-        case 8: return fill_chunk<widest, block, 8>(input, gain, index, remaining, chunk);
-        default: return fill_chunk<widest, block, 0>(input, gain, index, remaining, chunk);
+        case 1: return fill_chunk<widest, block, 1>(input, window, gain, finite, index, remaining, chunk);
+        case 2: return fill_chunk<widest, block, 2>(input, window, gain, finite, index, remaining, chunk);
+        case 3: return fill_chunk<widest, block, 3>(input, window, gain, finite, index, remaining, chunk);
+        case 4: return fill_chunk<widest, block, 4>(input, window, gain, finite, index, remaining, chunk);
+        case 5: return fill_chunk<widest, block, 5>(input, window, gain, finite, index, remaining, chunk);
+        case 6: return fill_chunk<widest, block, 6>(input, window, gain, finite, index, remaining, chunk);
+        case 7: return fill_chunk<widest, block, 7>(input, window, gain, finite, index, remaining, chunk);
+        case 8: return fill_chunk<widest, block, 8>(input, window, gain, finite, index, remaining, chunk);
+        default: return fill_chunk<widest, block, 0>(input, window, gain, finite, index, remaining, chunk);
+    }
+}
+
+// Outputs index .. end − 1 (counted after the lead) into out, chunk by chunk, the symbols they meet
+// checked once.
+template <typename widest, int block>
+[[gnu::always_inline]] inline void fill_outputs(const stuffed_input& input, const symbol_window& window, double gain,
+                                                std::ptrdiff_t index, std::ptrdiff_t end, double* out) {
+    const std::ptrdiff_t period = input.period();
+    const std::ptrdiff_t oldest = std::max<std::ptrdiff_t>(index / period - (input.rows() - 1), 0);
+    const std::ptrdiff_t newest = std::min((end - 1) / period, input.symbol_count() - 1);
+    const bool finite = input.finite_symbols<widest>(window, oldest, newest + 1);
+    for (std::ptrdiff_t at = index; at < end;) {
+        at += fill_chunk_of_rows<widest, block>(input, window, gain, finite, at, end - at, out + (at - index));
     }
 }
 
@@ -221,29 +308,20 @@ struct zero_stuffed_filter::input : stuffed_input {
 
 namespace {
 
-std::ptrdiff_t fill_chunk_sse2(const stuffed_input& input, double gain, std::ptrdiff_t index, std::ptrdiff_t remaining,
-                               double* chunk) {
-    return fill_chunk_of_rows<pair, 4>(input, gain, index, remaining, chunk);
+void fill_outputs_sse2(const stuffed_input& input, const symbol_window& window, double gain, std::ptrdiff_t index,
+                       std::ptrdiff_t end, double* out) {
+    fill_outputs<pair, 4>(input, window, gain, index, end, out);
 }
 
-[[gnu::target("avx2")]] std::ptrdiff_t fill_chunk_avx2(const stuffed_input& input, double gain, std::ptrdiff_t index,
-                                                       std::ptrdiff_t remaining, double* chunk) {
-    return fill_chunk_of_rows<quad, 4>(input, gain, index, remaining, chunk);
+[[gnu::target("avx2")]] void fill_outputs_avx2(const stuffed_input& input, const symbol_window& window, double gain,
+                                               std::ptrdiff_t index, std::ptrdiff_t end, double* out) {
+    fill_outputs<quad, 4>(input, window, gain, index, end, out);
 }
 
-[[gnu::target("avx512f")]] std::ptrdiff_t fill_chunk_avx512(const stuffed_input& input, double gain,
-                                                            std::ptrdiff_t index, std::ptrdiff_t remaining,
-                                                            double* chunk) {
-    return fill_chunk_of_rows<octet, 8>(input, gain, index, remaining, chunk);
-}
-
-std::ptrdiff_t fill_chunk_on(filter_build build, const stuffed_input& input, double gain, std::ptrdiff_t index,
-                             std::ptrdiff_t remaining, double* chunk) {
-    switch (build) {
-        case filter_build::avx512: return fill_chunk_avx512(input, gain, index, remaining, chunk);
-        case filter_build::avx2: return fill_chunk_avx2(input, gain, index, remaining, chunk);
-        default: return fill_chunk_sse2(input, gain, index, remaining, chunk);
-    }
+[[gnu::target("avx512f")]] void fill_outputs_avx512(const stuffed_input& input, const symbol_window& window,
+                                                    double gain, std::ptrdiff_t index, std::ptrdiff_t end,
+                                                    double* out) {
+    fill_outputs<octet, 8>(input, window, gain, index, end, out);
 }
 
 }  // namespace
@@ -251,7 +329,13 @@ std::ptrdiff_t fill_chunk_on(filter_build build, const stuffed_input& input, dou
 zero_stuffed_filter::zero_stuffed_filter(std::span<const double> symbols, std::int32_t upsampling_period,
                                          std::size_t lead, std::span<const double> taps, double gain,
                                          filter_build build)
-    : input_(std::make_unique<const input>(symbols, std::max(upsampling_period, 1), taps)),
+    : zero_stuffed_filter(symbols.size(), upsampling_period, lead, taps, gain, build) {
+    symbols_ = symbols;
+}
+
+zero_stuffed_filter::zero_stuffed_filter(std::size_t symbol_count, std::int32_t upsampling_period, std::size_t lead,
+                                         std::span<const double> taps, double gain, filter_build build)
+    : input_(std::make_unique<const input>(symbol_count, std::max(upsampling_period, 1), taps)),
       lead_(lead),
       gain_(gain),
       build_(filter_build::sse2) {
@@ -265,31 +349,41 @@ zero_stuffed_filter::zero_stuffed_filter(std::span<const double> symbols, std::i
 zero_stuffed_filter::~zero_stuffed_filter() = default;
 
 void zero_stuffed_filter::fill(double* out, std::size_t first, std::size_t count) const {
+    fill(out, first, count, {symbols_, 0});
+}
+
+void zero_stuffed_filter::fill(double* out, std::size_t first, std::size_t count, const symbol_window& window) const {
     // An all-zero input: the sum stays +0.0.
     const std::size_t zeros = first < lead_ ? std::min(lead_ - first, count) : 0;
     std::fill(out, out + zeros, 0.0 * gain_);
     // Outputs counted after the lead from here on.
     const auto lead = static_cast<std::ptrdiff_t>(lead_);
-    const auto start = static_cast<std::ptrdiff_t>(first);
-    const std::ptrdiff_t end = start + static_cast<std::ptrdiff_t>(count) - lead;
-    for (std::ptrdiff_t index = start + static_cast<std::ptrdiff_t>(zeros) - lead; index < end;) {
-        double* const destination = out + (index + lead - start);
-        index += fill_chunk_on(build_, *input_, gain_, index, end - index, destination);
+    const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(first + zeros) - lead;
+    const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(first + count) - lead;
+    if (index >= end) return;
+    switch (build_) {
+        case filter_build::avx512: return fill_outputs_avx512(*input_, window, gain_, index, end, out + zeros);
+        case filter_build::avx2: return fill_outputs_avx2(*input_, window, gain_, index, end, out + zeros);
+        default: return fill_outputs_sse2(*input_, window, gain_, index, end, out + zeros);
     }
 }
 
+std::pair<std::size_t, std::size_t> zero_stuffed_filter::symbols_met(std::size_t first, std::size_t count) const {
+    const std::size_t end = first + count;
+    if (end <= lead_) return {0, 0};
+    const auto period = static_cast<std::size_t>(input_->period());
+    const std::size_t top_first = (std::max(first, lead_) - lead_) / period;
+    const std::size_t top_last = (end - 1 - lead_) / period;
+    const auto oldest_row = static_cast<std::size_t>(std::max<std::ptrdiff_t>(input_->rows() - 1, 0));
+    const auto symbol_count = static_cast<std::size_t>(input_->symbol_count());
+    const std::size_t from = std::min(top_first - std::min(top_first, oldest_row), symbol_count);
+    return {from, std::max(from, std::min(top_last + 1, symbol_count))};
+}
+
 void zero_stuffed_filter::append(std::vector<double>& out, std::size_t count) const {
-    reserve_samples(out, count);
-    const std::size_t zeros = std::min(lead_, count);
-    out.insert(out.end(), zeros, 0.0 * gain_);
-    // Each piece as long as fill_chunk makes it, so that the pieces keep to whole tops.
-    std::array<double, chunk_size> chunk;
-    const auto outputs = static_cast<std::ptrdiff_t>(count - zeros);
-    for (std::ptrdiff_t index = 0; index < outputs;) {
-        const std::ptrdiff_t filled = fill_chunk_on(build_, *input_, gain_, index, outputs - index, chunk.data());
-        out.insert(out.end(), chunk.begin(), chunk.begin() + filled);
-        index += filled;
-    }
+    const std::size_t old_size = out.size();
+    out.resize(old_size + count);
+    fill(out.data() + old_size, 0, count);
 }
 
 void filter_zero_stuffed(std::vector<double>& out, std::size_t count, std::span<const double> symbols,

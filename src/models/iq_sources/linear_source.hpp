@@ -9,7 +9,7 @@
 #include "iq/assembly/linear_assembly.hpp"
 #include "iq/assembly/waveform_timing.hpp"
 #include "iq/pulses/pulse_shape.hpp"
-#include "iq/symbols/iq_symbols.hpp"
+#include "iq/symbols/linear_symbols.hpp"
 #include "korvi/host_interface.hpp"
 #include "korvi/parameters/model_parameter_tables.hpp"
 #include "models/iq_sources/filter_choice.hpp"
@@ -27,18 +27,23 @@ inline constexpr filter_choice linear_filter_choices[] = {
     {iq::pulse_shape::gaussian, shape_parameter::bandwidth_time, &design_abs_sum_normalized},
 };
 
-// Symbols, taps, assembly and hand-off of a validated PSK or QAM instance. map_symbols turns the
-// symbol indices into I and Q symbol values.
-template <class R, class Map>
+// Symbols, taps, assembly and hand-off of a validated PSK or QAM instance. points_for(symbol count)
+// gives the constellation, whose map(indices, i, q) turns symbol indices into I and Q points, a block
+// at a time.
+template <class R, class Points>
 uint32_t synthesize_linear_source(host_interface& host, R& p, const filter_choice& choice,
-                                  const filter_parameter_list& list, double symbol_fraction, Map&& map_symbols) {
+                                  const filter_parameter_list& list, double symbol_fraction, Points&& points_for) {
     std::optional<iq_symbol_source> source = obtain_symbols(host, p, p);
     if (!source) return 0;
     std::vector<double> taps;
     const auto tap_count = static_cast<int32_t>(p.nTaps);
     if (auto failed = choice.design(taps, choice.shape, list, source->timing, tap_count))
         return reject_design(host, *failed);
-    const iq::iq_symbols symbols = map_symbols(std::span<const uint32_t>(source->indices));
+    const auto points = points_for(source->indices.size());
+    const iq::linear_symbols::point_mapping map_points = [&points](std::span<const uint32_t> indices,
+                                                                   std::span<double> i,
+                                                                   std::span<double> q) { points.map(indices, i, q); };
+    const iq::linear_symbols symbols(source->indices, map_points);
     const auto method = p.upChoice == 0 ? iq::upsampling_method::hold : iq::upsampling_method::zero_stuffing;
     return hand_off(
         host, p,

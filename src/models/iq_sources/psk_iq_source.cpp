@@ -18,8 +18,8 @@ uint32_t psk_iq_source::setup_instance(host_interface& host, instance_parameters
     const filter_choice& choice = choice_of(linear_filter_choices, p.filtChoice);
     const filter_parameter_list list = check_shape_parameter(check, choice, p);
     if (check.rejected()) return 0;
-    return synthesize_linear_source(host, p, choice, list, p.symFrac, [&p](std::span<const uint32_t> indices) {
-        return iq::map_psk_symbols(indices, p.M, p.offset_phase);
+    return synthesize_linear_source(host, p, choice, list, p.symFrac, [&p](std::size_t symbol_count) {
+        return iq::psk_points(p.M, p.offset_phase, symbol_count);
     });
 }
 

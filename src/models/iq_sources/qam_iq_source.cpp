@@ -20,9 +20,8 @@ uint32_t qam_iq_source::setup_instance(host_interface& host, instance_parameters
     const filter_parameter_list list = check_shape_parameter(check, choice, p);
     if (check.rejected()) return 0;
     const auto bits_per_symbol = static_cast<int32_t>(iq::bits_per_symbol(p.M));
-    return synthesize_linear_source(host, p, choice, list, 0.0, [&](std::span<const uint32_t> indices) {
-        return iq::map_qam_symbols(indices, p.M, bits_per_symbol, p.d);
-    });
+    return synthesize_linear_source(host, p, choice, list, 0.0,
+                                    [&](std::size_t) { return iq::qam_points(p.M, bits_per_symbol, p.d); });
 }
 
 template class device_batch<qam_iq_source>;
