@@ -31,6 +31,9 @@ constexpr uint32_t record_length = unknowns + sources + nodes;
 constexpr uint32_t gates = KORVI_SVPWM_GATES;
 // tz_out, the PWM period 1/pwm_freq, in the library's output order.
 constexpr std::size_t period_output = 14;
+// The thresholds t1_internq to t6_internq, in the library's output order, that gates 1 to 6
+// compare the carrier with.
+constexpr std::array<std::size_t, KORVI_SVPWM_GATES> threshold_outputs{3, 15, 4, 16, 5, 17};
 // The positive terminal of each input, in the order va, vb, vc, vdc, vtr.
 constexpr std::array<uint32_t, KORVI_SVPWM_INPUTS> input_nodes{0, 2, 4, 6, 20};
 // Entries of stamps 0 to 6: branch values, their lambda and node derivatives; the rest are empty.
@@ -83,8 +86,6 @@ struct korvi_svpwm_instance {
     std::optional<transient_arguments> last_transient;
     std::optional<forecast_arguments> last_forecast_call;
     std::optional<double> last_forecast;
-    // The last change bracketed within a step, and the last one foreseen: where the next bisection starts.
-    std::optional<edge_bracket> step_edge, foreseen_edge;
     double last_observed = -HUGE_VAL;
     gate_ramps last_ramps{};
     std::array<double, gates> last_levels{};
@@ -123,6 +124,14 @@ struct korvi_svpwm_instance {
     std::array<double, gates> gate_levels(const double* inputs, double lambda, bool transient) {
         evaluate(transient ? transient_full : static_full, inputs, lambda, 0.0);
         return branch_values;
+    }
+
+    // Each threshold less the carrier: what guides the search for a gate change.
+    gate_margins margins(const double* inputs, double lambda) {
+        evaluate(transient_outputs, inputs, lambda, 0.0);
+        gate_margins m{};
+        for (std::size_t k = 0; k < m.size(); ++k) m[k] = output_values[threshold_outputs[k]] - inputs[4];
+        return m;
     }
 };
 
@@ -280,10 +289,10 @@ std::optional<double> foreseen_change(korvi_svpwm_instance& pwm, const input_lin
     if (max_step > 0.0) reach = std::min(reach, max_step);
     const double shortest = 0.5 * tedge, window = ramp_start_window(tedge);
     auto same_as_now = [&](double t) { return pwm.gate_levels(line.at(t).data(), lambda, true) == now; };
+    auto margins_at = [&](double t) { return pwm.margins(line.at(t).data(), lambda); };
     const double far = line.t_now + reach + shortest;
     if (same_as_now(far)) return std::nullopt;
-    edge_bracket edge = bracket_change(line.t_now, far, 0.125 * window, same_as_now);
-    pwm.foreseen_edge = edge;
+    edge_bracket edge = bracket_change_guided(line.t_now, far, 0.125 * window, same_as_now, margins_at);
     return foreseen_edge_breakpoint(line.t_now, edge.after, reach, shortest, window);
 }
 
@@ -302,15 +311,14 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
     std::optional<double> landing;
     if (target != earlier && t_now > t_before) {
         auto same_as_before = [&](double t) { return pwm.gate_levels(line.at(t).data(), lambda, true) == earlier; };
-        const std::array<std::optional<edge_bracket>, 2> hints{pwm.step_edge, pwm.foreseen_edge};
+        auto margins_at = [&](double t) { return pwm.margins(line.at(t).data(), lambda); };
         if (tedge > 0.0) {
             // The ramp starts at the first time found with the new levels (within half of ttol), on
             // the accepted point when that is as close, or between the points when the present one
             // lies at most the window after it; a step that passed the change further is taken
             // back to land half the window after it.
             const double half = 0.5 * ttol;
-            edge_bracket edge = bracket_change_near(t_before, t_now, half, hints, same_as_before);
-            pwm.step_edge = edge;
+            edge_bracket edge = bracket_change_guided(t_before, t_now, half, same_as_before, margins_at);
             double start = edge.after;
             if (edge.after - t_before <= half)
                 start = t_before;
@@ -319,8 +327,7 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
             ramps = start_ramps(ramps, target.data(), start, tedge);
         } else {
             // Half the tolerance on each side keeps both bracketing time points within ttol of the step.
-            edge_bracket edge = bracket_change_near(t_before, t_now, 0.5 * ttol, hints, same_as_before);
-            pwm.step_edge = edge;
+            edge_bracket edge = bracket_change_guided(t_before, t_now, 0.5 * ttol, same_as_before, margins_at);
             landing = edge_breakpoint(t_before, t_now, edge, 0.5 * ttol);
             ramps = start_ramps(ramps, target.data(), edge.after, 0.0);
         }

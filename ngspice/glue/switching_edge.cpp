@@ -5,6 +5,16 @@
 
 namespace korvi_ngspice {
 
+std::optional<double> earliest_crossing(double a, const gate_margins& at_a, double b, const gate_margins& at_b) {
+    std::optional<double> first;
+    for (std::size_t k = 0; k < at_a.size(); ++k) {
+        if ((at_a[k] > 0.0) == (at_b[k] > 0.0)) continue;
+        const double t = a + (b - a) * (at_a[k] / (at_a[k] - at_b[k]));
+        if (t >= a && t <= b && (!first || t < *first)) first = t;
+    }
+    return first;
+}
+
 std::optional<double> edge_breakpoint(double t_before, double t_now, const edge_bracket& edge, double tolerance) {
     if (edge.before - t_before > tolerance) return edge.before;
     if (t_now - edge.after > tolerance) return edge.after;

@@ -60,23 +60,30 @@ TEST(SwitchingEdge, BisectionBracketsTheChangeWithinTolerance) {
     EXPECT_LE(b.after - b.before, tolerance);
 }
 
-TEST(SwitchingEdge, BisectionStartsFromAHintOnlyWhileItStillBracketsTheChange) {
-    const double edge = 0.3712345e-3, tolerance = 1e-12;
-    using hints = std::array<std::optional<edge_bracket>, 2>;
+TEST(SwitchingEdge, GuidedSearchTrustsOnlyThePatternAndNeedsFewEvaluations) {
+    const double edge = 0.3712345e-3, tolerance = 1e-12, nan = std::nan("");
+    // Gate 3's margin crosses zero `miss` after the change, bent by `bend`; the other gates stay put.
     struct row {
         const char* what;
-        hints given;
+        double miss, bend;
         int most_evaluations;
     };
     for (const row& r :
-         {row{"no hint", {}, 30}, row{"a close hint", {edge_bracket{0.3712e-3, 0.3713e-3}}, 19},
-          row{"a stale hint, then a close one", {edge_bracket{0.5e-3, 0.6e-3}, edge_bracket{0.3712e-3, 0.3713e-3}}, 20},
-          row{"a hint outside the step", {edge_bracket{0.9e-3, 1.1e-3}}, 30}}) {
+         {row{"a straight margin", 0.0, 0.0, 4}, row{"a bent margin", 0.0, 3e2, 8},
+          row{"a margin crossing 1 ns late", 1e-9, 0.0, 40}, row{"a margin crossing 0.1 ms early", -1e-4, 0.0, 40},
+          row{"margins that are not numbers", nan, 0.0, 40}}) {
         int evaluations = 0;
-        edge_bracket b = bracket_change_near(0.0, 1e-3, tolerance, r.given, [&](double t) {
-            ++evaluations;
-            return t < edge;
-        });
+        edge_bracket b = bracket_change_guided(
+            0.0, 1e-3, tolerance,
+            [&](double t) {
+                ++evaluations;
+                return t < edge;
+            },
+            [&](double t) {
+                ++evaluations;
+                const double d = t - edge - r.miss;
+                return gate_margins{1.0, -1.0, 0.25 - 2e4 * d - r.bend * d * d - 0.25, 1.0, -1.0, 0.5};
+            });
         EXPECT_LE(b.before, edge) << r.what;
         EXPECT_GE(b.after, edge) << r.what;
         EXPECT_LE(b.after - b.before, tolerance) << r.what;
