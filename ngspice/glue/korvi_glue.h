@@ -71,7 +71,7 @@ typedef struct korvi_svpwm_point {
 /* Outside a transient: the gates at the library's levels, settled. */
 void korvi_svpwm_static(korvi_svpwm_instance* pwm, korvi_svpwm_point* now, double lambda, int transient, double* gates);
 /* One transient evaluation at t_now (now->inputs given) after the accepted point `before`. A gate
- * change between the two is bisected through the library's gate function (inputs linear between the
+ * change between the two is located through the library's gate function (inputs linear between the
  * points). With tedge > 0 the ramp starts at the first time found with the new levels; when t_now
  * lies more than a small window (1 ns at most) after it, the answer is 1 and a breakpoint half that
  * window after the change, which takes the step back. A ramp under way whose crossing lies beyond t_now

@@ -42,7 +42,7 @@ const char* const source_names[sources] = {"korvi_continuation_source", "korvi_t
 
 // The arguments of the last call of a kind, compared bit for bit: Newton's later iterations at
 // a time point see the inputs of the one before, and then the library is not asked again (in a
-// step that holds an edge, that saves the bisection, some twenty evaluations).
+// step that holds an edge, that saves the search for it, some five evaluations).
 struct transient_arguments {
     double t_before, t_now, lambda, ttol, tedge, max_step;
     korvi_svpwm_point before;
@@ -51,7 +51,7 @@ struct transient_arguments {
 // What a step's forecast of the next edge depends on but the inputs at the present point: Newton's
 // later iterations move those within its tolerance only, and the forecast just places a breakpoint
 // ahead, so it is kept from the step's first evaluation (in the steps before an edge, that saves
-// a bisection of some fifteen evaluations per iteration).
+// a search of some five evaluations per iteration).
 struct forecast_arguments {
     double t_before, t_now, lambda, tedge, max_step;
     std::array<double, KORVI_SVPWM_GATES> levels;

@@ -1,7 +1,7 @@
 /* korvi_svpwm: the library's svpwm evaluated at every iteration. The six gates are differential
    sources with zero partial derivatives (the gate levels are piecewise constant and the ramps
    depend on time alone; the simulator clears every partial before each call). In a transient, a
-   gate change between the last accepted point and this one is bisected, a breakpoint puts a time
+   gate change between the last accepted point and this one is located, a breakpoint puts a time
    point within ttol after it where the gate's ramp of tedge starts, and another at the ramp's end. */
 
 #include <stdio.h>
