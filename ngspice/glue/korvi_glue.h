@@ -77,12 +77,13 @@ void korvi_svpwm_static(korvi_svpwm_instance* pwm, korvi_svpwm_point* now, doubl
  * window after the change, which takes the step back. A ramp under way whose crossing lies beyond t_now
  * is held up to t_now and goes on steeper through the same crossing. Else the answer is 1 and a
  * breakpoint at the next ramp's end or, the inputs extrapolated along the same line, just after the next gate change
- * foreseen within the simulator's next steps (max_step the largest step it takes, 0 when unknown),
+ * foreseen within the simulator's next steps (max_step the largest step it takes, 0 when unknown;
+ * next_break the simulator's next breakpoint after t_now, 0 when unknown),
  * or 0 when none is needed. With tedge 0 the gate steps at the change and the breakpoint puts a time
  * point within ttol before and after it. Fills now->ramps and the gate voltages at t_now. */
 int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before, double t_now,
                           korvi_svpwm_point* now, double lambda, double ttol, double tedge, double max_step,
-                          double* gates, double* breakpoint);
+                          double next_break, double* gates, double* breakpoint);
 /* The accepted point's ramps carried to t_now, with no library evaluation: for the first iteration
  * of a step, whose inputs are still the last solution's and whose answer never stands. */
 void korvi_svpwm_carry(const korvi_svpwm_point* before, double t_now, korvi_svpwm_point* now, double* gates);

@@ -44,7 +44,7 @@ const char* const source_names[sources] = {"korvi_continuation_source", "korvi_t
 // a time point see the inputs of the one before, and then the library is not asked again (in a
 // step that holds an edge, that saves the search for it, some five evaluations).
 struct transient_arguments {
-    double t_before, t_now, lambda, ttol, tedge, max_step;
+    double t_before, t_now, lambda, ttol, tedge, max_step, next_break;
     korvi_svpwm_point before;
     double inputs[KORVI_SVPWM_INPUTS];
 };
@@ -86,6 +86,10 @@ struct korvi_svpwm_instance {
     std::optional<transient_arguments> last_transient;
     std::optional<forecast_arguments> last_forecast_call;
     std::optional<double> last_forecast;
+    // After a gate change, the thresholds' lines through the step tell when the next one can come
+    // at the earliest: until then, while the gates and lambda stay, the forecast asks nothing.
+    double quiet_until = -HUGE_VAL, quiet_lambda = 0.0;
+    std::array<double, gates> quiet_levels{};
     double last_observed = -HUGE_VAL;
     gate_ramps last_ramps{};
     std::array<double, gates> last_levels{};
@@ -291,6 +295,7 @@ std::optional<double> foreseen_change(korvi_svpwm_instance& pwm, const input_lin
     auto same_as_now = [&](double t) { return pwm.gate_levels(line.at(t).data(), lambda, true) == now; };
     auto margins_at = [&](double t) { return pwm.margins(line.at(t).data(), lambda); };
     const double far = line.t_now + reach + shortest;
+    if (far < pwm.quiet_until && now == pwm.quiet_levels && lambda == pwm.quiet_lambda) return std::nullopt;
     if (same_as_now(far)) return std::nullopt;
     edge_bracket edge = bracket_change_guided(line.t_now, far, 0.125 * window, same_as_now, margins_at);
     return foreseen_edge_breakpoint(line.t_now, edge.after, reach, shortest, window);
@@ -300,7 +305,8 @@ std::optional<double> foreseen_change(korvi_svpwm_instance& pwm, const input_lin
 // step asks for, if any.
 std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before, const korvi_svpwm_point& before,
                                      double t_now, const double* inputs, double lambda, double ttol, double tedge,
-                                     double max_step, gate_ramps& ramps, std::array<double, gates>& levels) {
+                                     double max_step, double next_break, gate_ramps& ramps,
+                                     std::array<double, gates>& levels) {
     std::copy(std::begin(before.ramps), std::end(before.ramps), ramps.begin());
     if (tedge > 0.0) ramps = hold_short_of_crossing(ramps, t_before, t_now, tedge);
     std::array<double, gates> earlier{};
@@ -311,7 +317,13 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
     std::optional<double> landing;
     if (target != earlier && t_now > t_before) {
         auto same_as_before = [&](double t) { return pwm.gate_levels(line.at(t).data(), lambda, true) == earlier; };
-        auto margins_at = [&](double t) { return pwm.margins(line.at(t).data(), lambda); };
+        gate_margins at_before{}, at_now{};
+        auto margins_at = [&](double t) {
+            const gate_margins m = pwm.margins(line.at(t).data(), lambda);
+            if (t == t_before) at_before = m;
+            if (t == t_now) at_now = m;
+            return m;
+        };
         if (tedge > 0.0) {
             // The ramp starts at the first time found with the new levels (within half of ttol), on
             // the accepted point when that is as close, or between the points when the present one
@@ -325,6 +337,10 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
             else if (t_now - edge.after > window)
                 landing = edge.after + 0.5 * window;
             ramps = start_ramps(ramps, target.data(), start, tedge);
+            pwm.quiet_until = std::min(quiet_until(t_before, at_before, t_now, at_now, next_break),
+                                       carrier_turn(t_before, before.inputs[4], t_now, inputs[4]));
+            pwm.quiet_levels = target;
+            pwm.quiet_lambda = lambda;
         } else {
             // Half the tolerance on each side keeps both bracketing time points within ttol of the step.
             edge_bracket edge = bracket_change_guided(t_before, t_now, 0.5 * ttol, same_as_before, margins_at);
@@ -354,14 +370,14 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
 
 extern "C" int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before,
                                      double t_now, korvi_svpwm_point* now, double lambda, double ttol, double tedge,
-                                     double max_step, double* levels, double* breakpoint) {
+                                     double max_step, double next_break, double* levels, double* breakpoint) {
     pwm->observe(t_before, before->inputs);
-    transient_arguments call{t_before, t_now, lambda, ttol, tedge, max_step, *before, {}};
+    transient_arguments call{t_before, t_now, lambda, ttol, tedge, max_step, next_break, *before, {}};
     std::copy(now->inputs, now->inputs + KORVI_SVPWM_INPUTS, call.inputs);
     if (!same_call(pwm->last_transient, call)) {
         pwm->last_transient.reset();
         pwm->last_breakpoint = transient_step(*pwm, t_before, *before, t_now, now->inputs, lambda, ttol, tedge,
-                                              max_step, pwm->last_ramps, pwm->last_levels);
+                                              max_step, next_break, pwm->last_ramps, pwm->last_levels);
         pwm->last_transient = call;
     }
     std::copy(pwm->last_ramps.begin(), pwm->last_ramps.end(), now->ramps);

@@ -64,6 +64,18 @@ edge_bracket bracket_change_guided(double t_before, double t_now, double toleran
     return bracket_change(a, b, tolerance, same_as_before);
 }
 
+// Until when no margin is foreseen to change sign after t_now: each taken linear through its values
+// at t_before and t_now, the earliest crossing ahead less a tenth of the way to it, and never past
+// `next_break`, the simulator's next breakpoint, where a source such as the carrier may turn.
+// t_now itself when a margin is zero or not a number, or the points do not advance.
+double quiet_until(double t_before, const gate_margins& at_before, double t_now, const gate_margins& at_now,
+                   double next_break);
+
+// When the carrier, taken linear through v_before at t_before and v_now at t_now, reaches the end of
+// the range 0 to 1 it heads for, where a triangle turns and a sawtooth drops; t_now when it stands
+// still or lies outside that range.
+double carrier_turn(double t_before, double v_before, double t_now, double v_now);
+
 // The breakpoint that gives the change a time point within `tolerance` on each side: first one
 // just before it, then, from there, one just after it. None when the accepted point and the
 // present point already bracket it that closely.

@@ -12,6 +12,16 @@
 
 #define POINT_TAG 0
 
+/* The simulator's next breakpoint after t (the sources' corners), 0 when unknown. */
+static double next_break(const CKTcircuit *ckt, double t)
+{
+    if (!ckt || !ckt->CKTbreaks || ckt->CKTbreakSize < 1)
+        return 0.0;
+    if (ckt->CKTbreaks[0] > t || ckt->CKTbreakSize < 2)
+        return ckt->CKTbreaks[0];
+    return ckt->CKTbreaks[1];
+}
+
 static void release_pwm(ARGS, Mif_Callback_Reason_t reason)
 {
     if (reason == MIF_CB_DESTROY && STATIC_VAR(pwm)) {
@@ -91,7 +101,7 @@ void cm_korvi_svpwm(ARGS)
         if (first_iteration)
             korvi_svpwm_carry(before, TIME, now, gates);
         else if (korvi_svpwm_transient(pwm, T(1), before, TIME, now, lambda, PARAM(ttol), PARAM(tedge),
-                                       ckt ? ckt->CKTmaxStep : 0.0, gates, &breakpoint))
+                                       ckt ? ckt->CKTmaxStep : 0.0, next_break(ckt, TIME), gates, &breakpoint))
             cm_analog_set_temp_bkpt(breakpoint);
     } else {
         korvi_svpwm_static(pwm, now, lambda, transient, gates);

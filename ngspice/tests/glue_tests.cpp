@@ -91,6 +91,43 @@ TEST(SwitchingEdge, GuidedSearchTrustsOnlyThePatternAndNeedsFewEvaluations) {
     }
 }
 
+TEST(SwitchingEdge, QuietUntilTheFirstMarginAheadCrossesOrTheCarrierTurns) {
+    const double inf = HUGE_VAL, nan = std::nan("");
+    const gate_margins far_apart{0.5, -0.5, 0.5, -0.5, 0.5, -0.5};
+    auto with = [&](std::size_t k, double v) {
+        gate_margins m = far_apart;
+        m[k] = v;
+        return m;
+    };
+    struct row {
+        const char* what;
+        gate_margins before, now;
+        double next_break, expected;
+    };
+    // Points at 0 and 1 us; a margin falling by 0.02 per us from 0.2 crosses 10 us on, quiet for 9.
+    for (const row& r : {row{"one approaching", with(2, 0.22), with(2, 0.2), 1.0, 1e-6 + 9e-6},
+                         row{"one approaching from below", with(3, -0.22), with(3, -0.2), 1.0, 1e-6 + 9e-6},
+                         row{"the earlier of two",
+                             {0.12, -0.5, 0.22, -0.5, 0.5, -0.5},
+                             {0.1, -0.5, 0.2, -0.5, 0.5, -0.5},
+                             1.0,
+                             1e-6 + 4.5e-6},
+                         row{"receding ones only", with(2, 0.18), with(2, 0.2), 1.0, 1.0},
+                         row{"the next breakpoint first", with(2, 0.22), with(2, 0.2), 3e-6, 3e-6},
+                         row{"a breakpoint passed", far_apart, far_apart, 0.5e-6, 1e-6},
+                         row{"a margin at zero", far_apart, with(1, 0.0), 1.0, 1e-6},
+                         row{"a margin not a number", far_apart, with(4, nan), 1.0, 1e-6},
+                         row{"an infinite margin", far_apart, with(5, inf), 1.0, 1e-6}}) {
+        EXPECT_NEAR(quiet_until(0.0, r.before, 1e-6, r.now, r.next_break), r.expected, 1e-15) << r.what;
+    }
+    // A triangle of 100 us from 0 to 1 turns at 1 and at 0; a carrier standing still or outside 0..1 is not trusted.
+    EXPECT_NEAR(carrier_turn(0.0, 0.5, 1e-6, 0.52), 1e-6 + 24e-6, 1e-15);
+    EXPECT_NEAR(carrier_turn(0.0, 0.52, 1e-6, 0.5), 1e-6 + 25e-6, 1e-15);
+    EXPECT_EQ(carrier_turn(0.0, 0.5, 1e-6, 0.5), 1e-6);
+    EXPECT_EQ(carrier_turn(0.0, 5.0, 1e-6, 5.2), 1e-6);
+    EXPECT_EQ(carrier_turn(1e-6, 0.5, 1e-6, 0.5), 1e-6);
+}
+
 TEST(SwitchingEdge, BreakpointComesFirstBeforeThenAfterTheChange) {
     const double tol = 1e-12;
     // Far from both points: land just before the change.
