@@ -72,14 +72,15 @@ bool same_call(const std::optional<Arguments>& last, const Arguments& now) {
 struct korvi_svpwm_instance {
     const library_access* library = nullptr;
     std::unique_ptr<owned_batch> batch;
-    korvi_routine static_full = nullptr, transient_full = nullptr, static_outputs = nullptr,
+    // The gates are read from the branch values alone (their derivatives are zero), which the
+    // right-hand-side kinds write for less than the full ones.
+    korvi_routine static_values = nullptr, transient_values = nullptr, static_outputs = nullptr,
                   transient_outputs = nullptr;
     std::vector<std::string> bound_sources;
     std::array<uint32_t, record_length> record{};
     std::array<double, nodes + unknowns> solution{};
     std::array<double, sources> source_values{};
-    std::array<double, gates> branch_values{}, lambda_derivatives{};
-    std::array<double, 72> node_derivatives{};
+    std::array<double, gates> branch_values{};
     std::array<double, 1> no_entries{};
     std::array<double, outputs> output_values{};
     std::optional<korvi::client::svpwm_run_observer> observer;
@@ -117,8 +118,6 @@ struct korvi_svpwm_instance {
         korvi_evaluation_frame frame{};
         for (auto& cursor : frame.stamp_cursor) cursor = no_entries.data();
         frame.stamp_cursor[0] = branch_values.data();
-        frame.stamp_cursor[2] = lambda_derivatives.data();
-        frame.stamp_cursor[3] = node_derivatives.data();
         frame.sources = source_values.data();
         frame.solution = solution.data();
         frame.outputs = output_values.data();
@@ -126,7 +125,7 @@ struct korvi_svpwm_instance {
     }
 
     std::array<double, gates> gate_levels(const double* inputs, double lambda, bool transient) {
-        evaluate(transient ? transient_full : static_full, inputs, lambda, 0.0);
+        evaluate(transient ? transient_values : static_values, inputs, lambda, 0.0);
         return branch_values;
     }
 
@@ -161,11 +160,11 @@ std::string layout_problem(const library_access& library, korvi_svpwm_instance& 
         return library.preferred_evaluation_kind(batch, kind, kind) == kind ? library.evaluation_routine(batch, kind)
                                                                             : nullptr;
     };
-    pwm.static_full = offered(KORVI_EVAL_OP_NO_DIFF_T);
-    pwm.transient_full = offered(KORVI_EVAL_SINGLE_TIME_DOMAIN);
+    pwm.static_values = offered(KORVI_EVAL_NO_DIFF_T_RHS);
+    pwm.transient_values = offered(KORVI_EVAL_SINGLE_TIME_DOMAIN_RHS);
     pwm.static_outputs = offered(KORVI_EVAL_NO_DIFF_T_OUTPUT);
     pwm.transient_outputs = offered(KORVI_EVAL_TIME_DOMAIN_OUTPUT);
-    if (!pwm.static_full || !pwm.transient_full || !pwm.static_outputs || !pwm.transient_outputs)
+    if (!pwm.static_values || !pwm.transient_values || !pwm.static_outputs || !pwm.transient_outputs)
         return "the library's svpwm offers not every evaluation kind this code model uses";
     if (pwm.bound_sources != std::vector<std::string>(std::begin(source_names), std::end(source_names)))
         return "svpwm bound other sources than the continuation and time sources";
