@@ -287,9 +287,7 @@ struct input_line {
 // within the simulator's next two steps, if any: a step that would pass the change is then not
 // taken back, and the step into the change's ramp is long enough for the ramp's end to follow it.
 std::optional<double> foreseen_change(korvi_svpwm_instance& pwm, const input_line& line, double lambda, double tedge,
-                                      double max_step, const std::array<double, gates>& now) {
-    double reach = 2.0 * (line.t_now - line.t_before);
-    if (max_step > 0.0) reach = std::min(reach, max_step);
+                                      double reach, const std::array<double, gates>& now) {
     const double shortest = 0.5 * tedge, window = ramp_start_window(tedge);
     auto same_as_now = [&](double t) { return pwm.gate_levels(line.at(t).data(), lambda, true) == now; };
     auto margins_at = [&](double t) { return pwm.margins(line.at(t).data(), lambda); };
@@ -350,17 +348,21 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
     for (uint32_t k = 0; k < gates; ++k) levels[k] = ramp_level(ramps[k], t_now);
     if (landing || !(tedge > 0.0)) return landing;
     const double end = next_ramp_end(ramps, t_before + ttol);
+    // The simulator's next step is at most twice this one, and at most its maximum step.
+    const double reach = max_step > 0.0 ? std::min(2.0 * (t_now - t_before), max_step) : 2.0 * (t_now - t_before);
     std::optional<double> foreseen;
     if (t_now > t_before) {
         const forecast_arguments call{t_before, t_now, lambda, tedge, max_step, target};
         if (!same_call(pwm.last_forecast_call, call)) {
             pwm.last_forecast_call.reset();
-            pwm.last_forecast = foreseen_change(pwm, line, lambda, tedge, max_step, target);
+            pwm.last_forecast = foreseen_change(pwm, line, lambda, tedge, reach, target);
             pwm.last_forecast_call = call;
         }
         foreseen = pwm.last_forecast;
     }
-    if (!foreseen) return end < 0.0 ? std::nullopt : std::optional<double>(end);
+    if (!foreseen && end < 0.0)
+        return t_now > t_before ? even_approach(t_now, next_break, reach, 0.5 * tedge) : std::nullopt;
+    if (!foreseen) return end;
     if (end < 0.0) return foreseen;
     return merged_breakpoint(end, *foreseen, window);
 }

@@ -33,6 +33,12 @@ double carrier_turn(double t_before, double v_before, double t_now, double v_now
     return t_now + ((slope > 0.0 ? 1.0 : 0.0) - v_now) / slope;
 }
 
+std::optional<double> even_approach(double t_now, double next_break, double reach, double shortest) {
+    const double ahead = next_break - t_now;
+    if (ahead > reach && ahead - reach < shortest) return t_now + 0.5 * ahead;
+    return std::nullopt;
+}
+
 std::optional<double> edge_breakpoint(double t_before, double t_now, const edge_bracket& edge, double tolerance) {
     if (edge.before - t_before > tolerance) return edge.before;
     if (t_now - edge.after > tolerance) return edge.after;

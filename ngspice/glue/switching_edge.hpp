@@ -87,6 +87,11 @@ std::optional<double> edge_breakpoint(double t_before, double t_now, const edge_
 // `shortest`, so that neither of the two steps into the change is short; else none.
 std::optional<double> foreseen_edge_breakpoint(double t_now, double edge, double reach, double shortest, double window);
 
+// A breakpoint half way to the simulator's own next breakpoint (a source's corner) when its next
+// step, at most `reach`, would stop short of it by less than `shortest`: the step after would be a
+// sliver, which a bridge near a phase current's zero may fail to take. None otherwise.
+std::optional<double> even_approach(double t_now, double next_break, double reach, double shortest);
+
 // One breakpoint for a ramp's end and a foreseen change's breakpoint: the earlier of the two, or,
 // when they lie within window/2 of each other, the later, which then stays within `window` after
 // the change and within window/2 of the ramp's end (two points that close would squeeze a step).

@@ -162,6 +162,14 @@ TEST(SwitchingEdge, ForeseenChangeGetsAPointJustAfterItOrTwoEvenSteps) {
     EXPECT_EQ(ramp_start_window(10e-9), 0.1e-9);
 }
 
+TEST(SwitchingEdge, ASliverShortOfTheSimulatorsBreakpointBecomesTwoEvenSteps) {
+    const double reach = 1e-6, shortest = 75e-9;
+    EXPECT_EQ(even_approach(0.0, 1.0004e-6, reach, shortest), 0.5002e-6);  // the next step would stop 0.4 ns short
+    EXPECT_FALSE(even_approach(0.0, 1.2e-6, reach, shortest));             // the step after is 200 ns
+    EXPECT_FALSE(even_approach(0.0, 0.9e-6, reach, shortest));             // the next step reaches it
+    EXPECT_FALSE(even_approach(0.0, 0.0, reach, shortest));                // no breakpoint known
+}
+
 TEST(GateRamp, LevelFollowsTheRampAndStepsWithoutTransitionTime) {
     struct row {
         double t, tedge, expected;
