@@ -42,7 +42,7 @@ korvi::client::analysis_settings analysis_of(const korvi_analysis& analysis) {
     a.max_step = analysis.max_step;
     a.step_name = "tmax";
     a.breaks_at_samples = true;
-    a.breaks_at_gate_changes = true;  // the svpwm code model bisects every gate change
+    a.breaks_at_gate_changes = true;  // the svpwm code model locates every gate change
     return a;
 }
 

@@ -71,18 +71,19 @@ typedef struct korvi_svpwm_point {
 /* Outside a transient: the gates at the library's levels, settled. */
 void korvi_svpwm_static(korvi_svpwm_instance* pwm, korvi_svpwm_point* now, double lambda, int transient, double* gates);
 /* One transient evaluation at t_now (now->inputs given) after the accepted point `before`. A gate
- * change between the two is bisected through the library's gate function (inputs linear between the
+ * change between the two is located through the library's gate function (inputs linear between the
  * points). With tedge > 0 the ramp starts at the first time found with the new levels; when t_now
  * lies more than a small window (1 ns at most) after it, the answer is 1 and a breakpoint half that
  * window after the change, which takes the step back. A ramp under way whose crossing lies beyond t_now
  * is held up to t_now and goes on steeper through the same crossing. Else the answer is 1 and a
  * breakpoint at the next ramp's end or, the inputs extrapolated along the same line, just after the next gate change
- * foreseen within the simulator's next steps (max_step the largest step it takes, 0 when unknown),
+ * foreseen within the simulator's next steps (max_step the largest step it takes, 0 when unknown;
+ * next_break the simulator's next breakpoint after t_now, 0 when unknown),
  * or 0 when none is needed. With tedge 0 the gate steps at the change and the breakpoint puts a time
  * point within ttol before and after it. Fills now->ramps and the gate voltages at t_now. */
 int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before, double t_now,
                           korvi_svpwm_point* now, double lambda, double ttol, double tedge, double max_step,
-                          double* gates, double* breakpoint);
+                          double next_break, double* gates, double* breakpoint);
 /* The accepted point's ramps carried to t_now, with no library evaluation: for the first iteration
  * of a step, whose inputs are still the last solution's and whose answer never stands. */
 void korvi_svpwm_carry(const korvi_svpwm_point* before, double t_now, korvi_svpwm_point* now, double* gates);

@@ -31,6 +31,9 @@ constexpr uint32_t record_length = unknowns + sources + nodes;
 constexpr uint32_t gates = KORVI_SVPWM_GATES;
 // tz_out, the PWM period 1/pwm_freq, in the library's output order.
 constexpr std::size_t period_output = 14;
+// The thresholds t1_internq to t6_internq, in the library's output order, that gates 1 to 6
+// compare the carrier with.
+constexpr std::array<std::size_t, KORVI_SVPWM_GATES> threshold_outputs{3, 15, 4, 16, 5, 17};
 // The positive terminal of each input, in the order va, vb, vc, vdc, vtr.
 constexpr std::array<uint32_t, KORVI_SVPWM_INPUTS> input_nodes{0, 2, 4, 6, 20};
 // Entries of stamps 0 to 6: branch values, their lambda and node derivatives; the rest are empty.
@@ -39,16 +42,16 @@ const char* const source_names[sources] = {"korvi_continuation_source", "korvi_t
 
 // The arguments of the last call of a kind, compared bit for bit: Newton's later iterations at
 // a time point see the inputs of the one before, and then the library is not asked again (in a
-// step that holds an edge, that saves the bisection, some twenty evaluations).
+// step that holds an edge, that saves the search for it, some five evaluations).
 struct transient_arguments {
-    double t_before, t_now, lambda, ttol, tedge, max_step;
+    double t_before, t_now, lambda, ttol, tedge, max_step, next_break;
     korvi_svpwm_point before;
     double inputs[KORVI_SVPWM_INPUTS];
 };
 // What a step's forecast of the next edge depends on but the inputs at the present point: Newton's
 // later iterations move those within its tolerance only, and the forecast just places a breakpoint
 // ahead, so it is kept from the step's first evaluation (in the steps before an edge, that saves
-// a bisection of some fifteen evaluations per iteration).
+// a search of some five evaluations per iteration).
 struct forecast_arguments {
     double t_before, t_now, lambda, tedge, max_step;
     std::array<double, KORVI_SVPWM_GATES> levels;
@@ -69,22 +72,25 @@ bool same_call(const std::optional<Arguments>& last, const Arguments& now) {
 struct korvi_svpwm_instance {
     const library_access* library = nullptr;
     std::unique_ptr<owned_batch> batch;
-    korvi_routine static_full = nullptr, transient_full = nullptr, static_outputs = nullptr,
+    // The gates are read from the branch values alone (their derivatives are zero), which the
+    // right-hand-side kinds write for less than the full ones.
+    korvi_routine static_values = nullptr, transient_values = nullptr, static_outputs = nullptr,
                   transient_outputs = nullptr;
     std::vector<std::string> bound_sources;
     std::array<uint32_t, record_length> record{};
     std::array<double, nodes + unknowns> solution{};
     std::array<double, sources> source_values{};
-    std::array<double, gates> branch_values{}, lambda_derivatives{};
-    std::array<double, 72> node_derivatives{};
+    std::array<double, gates> branch_values{};
     std::array<double, 1> no_entries{};
     std::array<double, outputs> output_values{};
     std::optional<korvi::client::svpwm_run_observer> observer;
     std::optional<transient_arguments> last_transient;
     std::optional<forecast_arguments> last_forecast_call;
     std::optional<double> last_forecast;
-    // The last change bracketed within a step, and the last one foreseen: where the next bisection starts.
-    std::optional<edge_bracket> step_edge, foreseen_edge;
+    // After a gate change, the thresholds' lines through the step tell when the next one can come
+    // at the earliest: until then, while the gates and lambda stay, the forecast asks nothing.
+    double quiet_until = -HUGE_VAL, quiet_lambda = 0.0;
+    std::array<double, gates> quiet_levels{};
     double last_observed = -HUGE_VAL;
     gate_ramps last_ramps{};
     std::array<double, gates> last_levels{};
@@ -112,8 +118,6 @@ struct korvi_svpwm_instance {
         korvi_evaluation_frame frame{};
         for (auto& cursor : frame.stamp_cursor) cursor = no_entries.data();
         frame.stamp_cursor[0] = branch_values.data();
-        frame.stamp_cursor[2] = lambda_derivatives.data();
-        frame.stamp_cursor[3] = node_derivatives.data();
         frame.sources = source_values.data();
         frame.solution = solution.data();
         frame.outputs = output_values.data();
@@ -121,8 +125,16 @@ struct korvi_svpwm_instance {
     }
 
     std::array<double, gates> gate_levels(const double* inputs, double lambda, bool transient) {
-        evaluate(transient ? transient_full : static_full, inputs, lambda, 0.0);
+        evaluate(transient ? transient_values : static_values, inputs, lambda, 0.0);
         return branch_values;
+    }
+
+    // Each threshold less the carrier: what guides the search for a gate change.
+    gate_margins margins(const double* inputs, double lambda) {
+        evaluate(transient_outputs, inputs, lambda, 0.0);
+        gate_margins m{};
+        for (std::size_t k = 0; k < m.size(); ++k) m[k] = output_values[threshold_outputs[k]] - inputs[4];
+        return m;
     }
 };
 
@@ -148,11 +160,11 @@ std::string layout_problem(const library_access& library, korvi_svpwm_instance& 
         return library.preferred_evaluation_kind(batch, kind, kind) == kind ? library.evaluation_routine(batch, kind)
                                                                             : nullptr;
     };
-    pwm.static_full = offered(KORVI_EVAL_OP_NO_DIFF_T);
-    pwm.transient_full = offered(KORVI_EVAL_SINGLE_TIME_DOMAIN);
+    pwm.static_values = offered(KORVI_EVAL_NO_DIFF_T_RHS);
+    pwm.transient_values = offered(KORVI_EVAL_SINGLE_TIME_DOMAIN_RHS);
     pwm.static_outputs = offered(KORVI_EVAL_NO_DIFF_T_OUTPUT);
     pwm.transient_outputs = offered(KORVI_EVAL_TIME_DOMAIN_OUTPUT);
-    if (!pwm.static_full || !pwm.transient_full || !pwm.static_outputs || !pwm.transient_outputs)
+    if (!pwm.static_values || !pwm.transient_values || !pwm.static_outputs || !pwm.transient_outputs)
         return "the library's svpwm offers not every evaluation kind this code model uses";
     if (pwm.bound_sources != std::vector<std::string>(std::begin(source_names), std::end(source_names)))
         return "svpwm bound other sources than the continuation and time sources";
@@ -275,15 +287,14 @@ struct input_line {
 // within the simulator's next two steps, if any: a step that would pass the change is then not
 // taken back, and the step into the change's ramp is long enough for the ramp's end to follow it.
 std::optional<double> foreseen_change(korvi_svpwm_instance& pwm, const input_line& line, double lambda, double tedge,
-                                      double max_step, const std::array<double, gates>& now) {
-    double reach = 2.0 * (line.t_now - line.t_before);
-    if (max_step > 0.0) reach = std::min(reach, max_step);
+                                      double reach, const std::array<double, gates>& now) {
     const double shortest = 0.5 * tedge, window = ramp_start_window(tedge);
     auto same_as_now = [&](double t) { return pwm.gate_levels(line.at(t).data(), lambda, true) == now; };
+    auto margins_at = [&](double t) { return pwm.margins(line.at(t).data(), lambda); };
     const double far = line.t_now + reach + shortest;
+    if (far < pwm.quiet_until && now == pwm.quiet_levels && lambda == pwm.quiet_lambda) return std::nullopt;
     if (same_as_now(far)) return std::nullopt;
-    edge_bracket edge = bracket_change(line.t_now, far, 0.125 * window, same_as_now);
-    pwm.foreseen_edge = edge;
+    edge_bracket edge = bracket_change_guided(line.t_now, far, 0.125 * window, same_as_now, margins_at);
     return foreseen_edge_breakpoint(line.t_now, edge.after, reach, shortest, window);
 }
 
@@ -291,7 +302,8 @@ std::optional<double> foreseen_change(korvi_svpwm_instance& pwm, const input_lin
 // step asks for, if any.
 std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before, const korvi_svpwm_point& before,
                                      double t_now, const double* inputs, double lambda, double ttol, double tedge,
-                                     double max_step, gate_ramps& ramps, std::array<double, gates>& levels) {
+                                     double max_step, double next_break, gate_ramps& ramps,
+                                     std::array<double, gates>& levels) {
     std::copy(std::begin(before.ramps), std::end(before.ramps), ramps.begin());
     if (tedge > 0.0) ramps = hold_short_of_crossing(ramps, t_before, t_now, tedge);
     std::array<double, gates> earlier{};
@@ -302,25 +314,33 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
     std::optional<double> landing;
     if (target != earlier && t_now > t_before) {
         auto same_as_before = [&](double t) { return pwm.gate_levels(line.at(t).data(), lambda, true) == earlier; };
-        const std::array<std::optional<edge_bracket>, 2> hints{pwm.step_edge, pwm.foreseen_edge};
+        gate_margins at_before{}, at_now{};
+        auto margins_at = [&](double t) {
+            const gate_margins m = pwm.margins(line.at(t).data(), lambda);
+            if (t == t_before) at_before = m;
+            if (t == t_now) at_now = m;
+            return m;
+        };
         if (tedge > 0.0) {
             // The ramp starts at the first time found with the new levels (within half of ttol), on
             // the accepted point when that is as close, or between the points when the present one
             // lies at most the window after it; a step that passed the change further is taken
             // back to land half the window after it.
             const double half = 0.5 * ttol;
-            edge_bracket edge = bracket_change_near(t_before, t_now, half, hints, same_as_before);
-            pwm.step_edge = edge;
+            edge_bracket edge = bracket_change_guided(t_before, t_now, half, same_as_before, margins_at);
             double start = edge.after;
             if (edge.after - t_before <= half)
                 start = t_before;
             else if (t_now - edge.after > window)
                 landing = edge.after + 0.5 * window;
             ramps = start_ramps(ramps, target.data(), start, tedge);
+            pwm.quiet_until = std::min(quiet_until(t_before, at_before, t_now, at_now, next_break),
+                                       carrier_turn(t_before, before.inputs[4], t_now, inputs[4]));
+            pwm.quiet_levels = target;
+            pwm.quiet_lambda = lambda;
         } else {
             // Half the tolerance on each side keeps both bracketing time points within ttol of the step.
-            edge_bracket edge = bracket_change_near(t_before, t_now, 0.5 * ttol, hints, same_as_before);
-            pwm.step_edge = edge;
+            edge_bracket edge = bracket_change_guided(t_before, t_now, 0.5 * ttol, same_as_before, margins_at);
             landing = edge_breakpoint(t_before, t_now, edge, 0.5 * ttol);
             ramps = start_ramps(ramps, target.data(), edge.after, 0.0);
         }
@@ -328,17 +348,21 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
     for (uint32_t k = 0; k < gates; ++k) levels[k] = ramp_level(ramps[k], t_now);
     if (landing || !(tedge > 0.0)) return landing;
     const double end = next_ramp_end(ramps, t_before + ttol);
+    // The simulator's next step is at most twice this one, and at most its maximum step.
+    const double reach = max_step > 0.0 ? std::min(2.0 * (t_now - t_before), max_step) : 2.0 * (t_now - t_before);
     std::optional<double> foreseen;
     if (t_now > t_before) {
         const forecast_arguments call{t_before, t_now, lambda, tedge, max_step, target};
         if (!same_call(pwm.last_forecast_call, call)) {
             pwm.last_forecast_call.reset();
-            pwm.last_forecast = foreseen_change(pwm, line, lambda, tedge, max_step, target);
+            pwm.last_forecast = foreseen_change(pwm, line, lambda, tedge, reach, target);
             pwm.last_forecast_call = call;
         }
         foreseen = pwm.last_forecast;
     }
-    if (!foreseen) return end < 0.0 ? std::nullopt : std::optional<double>(end);
+    if (!foreseen && end < 0.0)
+        return t_now > t_before ? even_approach(t_now, next_break, reach, 0.5 * tedge) : std::nullopt;
+    if (!foreseen) return end;
     if (end < 0.0) return foreseen;
     return merged_breakpoint(end, *foreseen, window);
 }
@@ -347,14 +371,14 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
 
 extern "C" int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before,
                                      double t_now, korvi_svpwm_point* now, double lambda, double ttol, double tedge,
-                                     double max_step, double* levels, double* breakpoint) {
+                                     double max_step, double next_break, double* levels, double* breakpoint) {
     pwm->observe(t_before, before->inputs);
-    transient_arguments call{t_before, t_now, lambda, ttol, tedge, max_step, *before, {}};
+    transient_arguments call{t_before, t_now, lambda, ttol, tedge, max_step, next_break, *before, {}};
     std::copy(now->inputs, now->inputs + KORVI_SVPWM_INPUTS, call.inputs);
     if (!same_call(pwm->last_transient, call)) {
         pwm->last_transient.reset();
         pwm->last_breakpoint = transient_step(*pwm, t_before, *before, t_now, now->inputs, lambda, ttol, tedge,
-                                              max_step, pwm->last_ramps, pwm->last_levels);
+                                              max_step, next_break, pwm->last_ramps, pwm->last_levels);
         pwm->last_transient = call;
     }
     std::copy(pwm->last_ramps.begin(), pwm->last_ramps.end(), now->ramps);

@@ -2,6 +2,7 @@
 // function of inputs that move linearly between the points.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -26,20 +27,54 @@ edge_bracket bracket_change(double t_before, double t_now, double tolerance, Sam
     return b;
 }
 
-// bracket_change started from the first of `hints` that still brackets a change inside [t_before,
-// t_now]: the iteration before at the same step, or the forecast of the step before, has located
-// it already to within its width, and two evaluations check that instead of a bisection of the
-// whole step.
-template <class Same, std::size_t N>
-edge_bracket bracket_change_near(double t_before, double t_now, double tolerance,
-                                 const std::array<std::optional<edge_bracket>, N>& hints, Same same_as_before) {
-    for (const std::optional<edge_bracket>& hint : hints) {
-        if (!hint || !(t_before <= hint->before && hint->before < hint->after && hint->after <= t_now)) continue;
-        if (same_as_before(hint->before) && !same_as_before(hint->after))
-            return bracket_change(hint->before, hint->after, tolerance, same_as_before);
+// The pattern's margins at a time: one per gate, whose sign says which side of its threshold the
+// gate is on (positive: the threshold lies above the carrier).
+using gate_margins = std::array<double, 6>;
+
+// Where the first margin to change sign between `a` and `b` crosses zero, the margins taken linear
+// between the two; none when no margin changes sign (or they are not numbers).
+std::optional<double> earliest_crossing(double a, const gate_margins& at_a, double b, const gate_margins& at_b);
+
+// bracket_change guided by the margins: the margins are smooth along the line while the pattern is
+// not, so their crossing, interpolated between the bracket's ends, lies within a fraction of a
+// picosecond of the change, and two evaluations of the pattern confirm a bracket of `tolerance`
+// around it (instead of some twenty halvings of a step). The pattern alone decides: a guess it
+// does not confirm narrows the bracket for the next guess, and after three guesses, or with
+// margins that do not cross, the bracket is bisected.
+template <class Same, class Margins>
+edge_bracket bracket_change_guided(double t_before, double t_now, double tolerance, Same same_as_before,
+                                   Margins margins_at) {
+    double a = t_before, b = t_now;
+    gate_margins at_a = margins_at(a), at_b = margins_at(b);
+    for (int guess = 0; guess < 3 && b - a > tolerance; ++guess) {
+        const std::optional<double> crossing = earliest_crossing(a, at_a, b, at_b);
+        if (!crossing) break;
+        const double lo = std::clamp(*crossing - 0.5 * tolerance, a, b - tolerance), hi = lo + tolerance;
+        if (!(lo > a) || !(hi < b)) break;
+        if (!same_as_before(lo)) {
+            b = lo;
+            at_b = margins_at(b);
+        } else if (same_as_before(hi)) {
+            a = hi;
+            at_a = margins_at(a);
+        } else {
+            return {lo, hi};
+        }
     }
-    return bracket_change(t_before, t_now, tolerance, same_as_before);
+    return bracket_change(a, b, tolerance, same_as_before);
 }
+
+// Until when no margin is foreseen to change sign after t_now: each taken linear through its values
+// at t_before and t_now, the earliest crossing ahead less a tenth of the way to it, and never past
+// `next_break`, the simulator's next breakpoint, where a source such as the carrier may turn.
+// t_now itself when a margin is zero or not a number, or the points do not advance.
+double quiet_until(double t_before, const gate_margins& at_before, double t_now, const gate_margins& at_now,
+                   double next_break);
+
+// When the carrier, taken linear through v_before at t_before and v_now at t_now, reaches the end of
+// the range 0 to 1 it heads for, where a triangle turns and a sawtooth drops; t_now when it stands
+// still or lies outside that range.
+double carrier_turn(double t_before, double v_before, double t_now, double v_now);
 
 // The breakpoint that gives the change a time point within `tolerance` on each side: first one
 // just before it, then, from there, one just after it. None when the accepted point and the
@@ -51,6 +86,11 @@ std::optional<double> edge_breakpoint(double t_before, double t_now, const edge_
 // half way to it when the change lies beyond the next step but the step after would be shorter than
 // `shortest`, so that neither of the two steps into the change is short; else none.
 std::optional<double> foreseen_edge_breakpoint(double t_now, double edge, double reach, double shortest, double window);
+
+// A breakpoint half way to the simulator's own next breakpoint (a source's corner) when its next
+// step, at most `reach`, would stop short of it by less than `shortest`: the step after would be a
+// sliver, which a bridge near a phase current's zero may fail to take. None otherwise.
+std::optional<double> even_approach(double t_now, double next_break, double reach, double shortest);
 
 // One breakpoint for a ramp's end and a foreseen change's breakpoint: the earlier of the two, or,
 // when they lie within window/2 of each other, the later, which then stays within `window` after

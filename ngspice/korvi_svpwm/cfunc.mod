@@ -1,7 +1,7 @@
 /* korvi_svpwm: the library's svpwm evaluated at every iteration. The six gates are differential
    sources with zero partial derivatives (the gate levels are piecewise constant and the ramps
    depend on time alone; the simulator clears every partial before each call). In a transient, a
-   gate change between the last accepted point and this one is bisected, a breakpoint puts a time
+   gate change between the last accepted point and this one is located, a breakpoint puts a time
    point within ttol after it where the gate's ramp of tedge starts, and another at the ramp's end. */
 
 #include <stdio.h>
@@ -11,6 +11,16 @@
 #include "korvi_glue.h"
 
 #define POINT_TAG 0
+
+/* The simulator's next breakpoint after t (the sources' corners), 0 when unknown. */
+static double next_break(const CKTcircuit *ckt, double t)
+{
+    if (!ckt || !ckt->CKTbreaks || ckt->CKTbreakSize < 1)
+        return 0.0;
+    if (ckt->CKTbreaks[0] > t || ckt->CKTbreakSize < 2)
+        return ckt->CKTbreaks[0];
+    return ckt->CKTbreaks[1];
+}
 
 static void release_pwm(ARGS, Mif_Callback_Reason_t reason)
 {
@@ -91,7 +101,7 @@ void cm_korvi_svpwm(ARGS)
         if (first_iteration)
             korvi_svpwm_carry(before, TIME, now, gates);
         else if (korvi_svpwm_transient(pwm, T(1), before, TIME, now, lambda, PARAM(ttol), PARAM(tedge),
-                                       ckt ? ckt->CKTmaxStep : 0.0, gates, &breakpoint))
+                                       ckt ? ckt->CKTmaxStep : 0.0, next_break(ckt, TIME), gates, &breakpoint))
             cm_analog_set_temp_bkpt(breakpoint);
     } else {
         korvi_svpwm_static(pwm, now, lambda, transient, gates);

@@ -60,28 +60,72 @@ TEST(SwitchingEdge, BisectionBracketsTheChangeWithinTolerance) {
     EXPECT_LE(b.after - b.before, tolerance);
 }
 
-TEST(SwitchingEdge, BisectionStartsFromAHintOnlyWhileItStillBracketsTheChange) {
-    const double edge = 0.3712345e-3, tolerance = 1e-12;
-    using hints = std::array<std::optional<edge_bracket>, 2>;
+TEST(SwitchingEdge, GuidedSearchTrustsOnlyThePatternAndNeedsFewEvaluations) {
+    const double edge = 0.3712345e-3, tolerance = 1e-12, nan = std::nan("");
+    // Gate 3's margin crosses zero `miss` after the change, bent by `bend`; the other gates stay put.
     struct row {
         const char* what;
-        hints given;
+        double miss, bend;
         int most_evaluations;
     };
     for (const row& r :
-         {row{"no hint", {}, 30}, row{"a close hint", {edge_bracket{0.3712e-3, 0.3713e-3}}, 19},
-          row{"a stale hint, then a close one", {edge_bracket{0.5e-3, 0.6e-3}, edge_bracket{0.3712e-3, 0.3713e-3}}, 20},
-          row{"a hint outside the step", {edge_bracket{0.9e-3, 1.1e-3}}, 30}}) {
+         {row{"a straight margin", 0.0, 0.0, 4}, row{"a bent margin", 0.0, 3e2, 8},
+          row{"a margin crossing 1 ns late", 1e-9, 0.0, 40}, row{"a margin crossing 0.1 ms early", -1e-4, 0.0, 40},
+          row{"margins that are not numbers", nan, 0.0, 40}}) {
         int evaluations = 0;
-        edge_bracket b = bracket_change_near(0.0, 1e-3, tolerance, r.given, [&](double t) {
-            ++evaluations;
-            return t < edge;
-        });
+        edge_bracket b = bracket_change_guided(
+            0.0, 1e-3, tolerance,
+            [&](double t) {
+                ++evaluations;
+                return t < edge;
+            },
+            [&](double t) {
+                ++evaluations;
+                const double d = t - edge - r.miss;
+                return gate_margins{1.0, -1.0, 0.25 - 2e4 * d - r.bend * d * d - 0.25, 1.0, -1.0, 0.5};
+            });
         EXPECT_LE(b.before, edge) << r.what;
         EXPECT_GE(b.after, edge) << r.what;
         EXPECT_LE(b.after - b.before, tolerance) << r.what;
         EXPECT_LE(evaluations, r.most_evaluations) << r.what;
     }
+}
+
+TEST(SwitchingEdge, QuietUntilTheFirstMarginAheadCrossesOrTheCarrierTurns) {
+    const double inf = HUGE_VAL, nan = std::nan("");
+    const gate_margins far_apart{0.5, -0.5, 0.5, -0.5, 0.5, -0.5};
+    auto with = [&](std::size_t k, double v) {
+        gate_margins m = far_apart;
+        m[k] = v;
+        return m;
+    };
+    struct row {
+        const char* what;
+        gate_margins before, now;
+        double next_break, expected;
+    };
+    // Points at 0 and 1 us; a margin falling by 0.02 per us from 0.2 crosses 10 us on, quiet for 9.
+    for (const row& r : {row{"one approaching", with(2, 0.22), with(2, 0.2), 1.0, 1e-6 + 9e-6},
+                         row{"one approaching from below", with(3, -0.22), with(3, -0.2), 1.0, 1e-6 + 9e-6},
+                         row{"the earlier of two",
+                             {0.12, -0.5, 0.22, -0.5, 0.5, -0.5},
+                             {0.1, -0.5, 0.2, -0.5, 0.5, -0.5},
+                             1.0,
+                             1e-6 + 4.5e-6},
+                         row{"receding ones only", with(2, 0.18), with(2, 0.2), 1.0, 1.0},
+                         row{"the next breakpoint first", with(2, 0.22), with(2, 0.2), 3e-6, 3e-6},
+                         row{"a breakpoint passed", far_apart, far_apart, 0.5e-6, 1e-6},
+                         row{"a margin at zero", far_apart, with(1, 0.0), 1.0, 1e-6},
+                         row{"a margin not a number", far_apart, with(4, nan), 1.0, 1e-6},
+                         row{"an infinite margin", far_apart, with(5, inf), 1.0, 1e-6}}) {
+        EXPECT_NEAR(quiet_until(0.0, r.before, 1e-6, r.now, r.next_break), r.expected, 1e-15) << r.what;
+    }
+    // A triangle of 100 us from 0 to 1 turns at 1 and at 0; a carrier standing still or outside 0..1 is not trusted.
+    EXPECT_NEAR(carrier_turn(0.0, 0.5, 1e-6, 0.52), 1e-6 + 24e-6, 1e-15);
+    EXPECT_NEAR(carrier_turn(0.0, 0.52, 1e-6, 0.5), 1e-6 + 25e-6, 1e-15);
+    EXPECT_EQ(carrier_turn(0.0, 0.5, 1e-6, 0.5), 1e-6);
+    EXPECT_EQ(carrier_turn(0.0, 5.0, 1e-6, 5.2), 1e-6);
+    EXPECT_EQ(carrier_turn(1e-6, 0.5, 1e-6, 0.5), 1e-6);
 }
 
 TEST(SwitchingEdge, BreakpointComesFirstBeforeThenAfterTheChange) {
@@ -116,6 +160,14 @@ TEST(SwitchingEdge, ForeseenChangeGetsAPointJustAfterItOrTwoEvenSteps) {
     EXPECT_EQ(merged_breakpoint(1e-6, 2e-6, window), 1e-6);
     EXPECT_EQ(ramp_start_window(150e-9), 1e-9);
     EXPECT_EQ(ramp_start_window(10e-9), 0.1e-9);
+}
+
+TEST(SwitchingEdge, ASliverShortOfTheSimulatorsBreakpointBecomesTwoEvenSteps) {
+    const double reach = 1e-6, shortest = 75e-9;
+    EXPECT_EQ(even_approach(0.0, 1.0004e-6, reach, shortest), 0.5002e-6);  // the next step would stop 0.4 ns short
+    EXPECT_FALSE(even_approach(0.0, 1.2e-6, reach, shortest));             // the step after is 200 ns
+    EXPECT_FALSE(even_approach(0.0, 0.9e-6, reach, shortest));             // the next step reaches it
+    EXPECT_FALSE(even_approach(0.0, 0.0, reach, shortest));                // no breakpoint known
 }
 
 TEST(GateRamp, LevelFollowsTheRampAndStepsWithoutTransitionTime) {
