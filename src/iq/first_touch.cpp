@@ -24,8 +24,10 @@ std::vector<page_piece> reserve_in_pieces(sample_vector& samples, std::size_t co
     std::vector<page_piece> pieces;
     // One piece per huge-page frame: small pages of one frame share one page table, whose lock makes
     // threads that fault in the same frame wait for each other (about twice the time on four threads).
-    for (std::uintptr_t piece = begin; piece < end; piece = (piece + huge_page) & ~(huge_page - 1))
-        pieces.push_back({piece, std::min((piece + huge_page) & ~(huge_page - 1), end)});
+    for (std::uintptr_t piece = begin; piece < end; piece = (piece + huge_page) & ~(huge_page - 1)) {
+        const std::uintptr_t piece_end = std::min((piece + huge_page) & ~(huge_page - 1), end);
+        pieces.push_back({piece, piece_end, piece_end - piece == huge_page});
+    }
     return pieces;
 }
 

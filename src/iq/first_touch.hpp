@@ -14,6 +14,7 @@ namespace korvi::iq {
 struct page_piece {
     std::uintptr_t begin = 0;
     std::uintptr_t end = 0;
+    bool huge = false;  // one whole huge page
 };
 
 // Reserves room for `count` more samples (advised onto huge pages) and lists its pages in address

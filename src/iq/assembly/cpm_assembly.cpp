@@ -56,6 +56,7 @@ public:
         samples.resize(count);
     }
     std::size_t pieces() const { return pieces_.size(); }
+    bool huge(std::size_t piece) const { return pieces_[piece].huge; }
     void clear(std::size_t piece) {
         first_touch(pieces_[piece]);
         cleared_[piece] = true;
@@ -109,9 +110,13 @@ void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<c
     const auto add = [&tasks](task_kind kind, std::size_t count) {
         for (std::size_t n = 0; n < count; ++n) tasks.push_back({kind, n});
     };
-    std::vector<std::pair<cleared_room*, std::size_t>> piece_of;  // (room, piece) of each clear task
+    // The small-page pieces go on any thread, the huge pages one after the other in one task: two
+    // threads taking huge pages from the kernel at once stall one of them for milliseconds about one
+    // time in ten, and clearing them on several threads is no faster.
+    std::vector<std::pair<cleared_room*, std::size_t>> piece_of;  // (room, piece) of each small-page clear
     const auto add_clears = [&](cleared_room& room) {
         for (std::size_t p = 0; p < room.pieces(); ++p) {
+            if (room.huge(p)) continue;
             tasks.push_back({task_kind::clear, piece_of.size()});
             piece_of.emplace_back(&room, p);
         }
@@ -121,8 +126,11 @@ void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<c
     add(task_kind::sum, 1);
     add_clears(i_room);
     add_clears(time_room);
-    add(task_kind::time, blocks);
-    add(task_kind::turn, blocks);
+    // A block's turn waits for the sum; its time grid, taken next, keeps a thread busy meanwhile.
+    for (std::size_t b = 0; b < blocks; ++b) {
+        tasks.push_back({task_kind::turn, b});
+        tasks.push_back({task_kind::time, b});
+    }
 
     phase_accumulator accumulator(timing.sample_rate);
     const auto filtered = std::make_unique<std::atomic<bool>[]>(filter_tasks);
@@ -178,6 +186,13 @@ void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<c
             }
         }
     };
+    const auto clear_huge_pages = [&rooms] {
+        for (cleared_room& room : rooms) {
+            for (std::size_t p = 0; p < room.pieces(); ++p) {
+                if (room.huge(p)) room.clear(p);
+            }
+        }
+    };
     run_in_claim_order(threads, static_cast<std::ptrdiff_t>(tasks.size()), [&](std::ptrdiff_t n) {
         try {
             run(tasks[static_cast<std::size_t>(n)]);
@@ -185,7 +200,7 @@ void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<c
             waits.fail();
             throw;
         }
-    });
+    }, clear_huge_pages);
 }
 
 }  // namespace
