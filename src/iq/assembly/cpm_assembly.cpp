@@ -89,10 +89,10 @@ struct task {
 // The three vectors on several threads, in tasks taken in order: the kernel clears each vector's
 // pages piece by piece, the frequency is filtered block by block (or at once where the filter form
 // cannot be split) as soon as its pages are cleared, one task sums the phase block by block as the
-// frequencies arrive, the time grid goes block by block, and each block's cosines and sines follow
-// as soon as its phase is summed. The sum has to go one sample after the other, so Q's pages, its
-// filter and the sum come first, and the other vectors' pages are cleared while it runs. Every
-// sample gets the bits the single-thread road gives it.
+// frequencies arrive, and each block's cosines and sines follow as soon as its phase is summed, its
+// time grid beside them. The sum has to go one sample after the other, so Q's pages, its filter and
+// the sum come first, and the other vectors' pages are cleared while it runs. Every sample gets the
+// bits the single-thread road gives it.
 void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<const double> amplitudes,
                          std::span<const double> taps, const waveform_timing& timing, upsampling_method method,
                          double scale, int threads) {
@@ -110,9 +110,9 @@ void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<c
     const auto add = [&tasks](task_kind kind, std::size_t count) {
         for (std::size_t n = 0; n < count; ++n) tasks.push_back({kind, n});
     };
-    // The small-page pieces go on any thread, the huge pages one after the other in one task: two
-    // threads taking huge pages from the kernel at once stall one of them for milliseconds about one
-    // time in ten, and clearing them on several threads is no faster.
+    // Small-page pieces go to any thread, the huge pages to the calling thread alone, before it takes
+    // tasks: taken on several threads at once, huge pages stalled about one commit in eight for 7 to
+    // 60 ms on a virtual machine (hardly ever on one thread), and several threads clear them no faster.
     std::vector<std::pair<cleared_room*, std::size_t>> piece_of;  // (room, piece) of each small-page clear
     const auto add_clears = [&](cleared_room& room) {
         for (std::size_t p = 0; p < room.pieces(); ++p) {
@@ -193,14 +193,17 @@ void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<c
             }
         }
     };
-    run_in_claim_order(threads, static_cast<std::ptrdiff_t>(tasks.size()), [&](std::ptrdiff_t n) {
-        try {
-            run(tasks[static_cast<std::size_t>(n)]);
-        } catch (...) {
-            waits.fail();
-            throw;
-        }
-    }, clear_huge_pages);
+    run_in_claim_order(
+        threads, static_cast<std::ptrdiff_t>(tasks.size()),
+        [&](std::ptrdiff_t n) {
+            try {
+                run(tasks[static_cast<std::size_t>(n)]);
+            } catch (...) {
+                waits.fail();
+                throw;
+            }
+        },
+        clear_huge_pages);
 }
 
 }  // namespace
