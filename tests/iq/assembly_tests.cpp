@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "bit_exact.hpp"
@@ -227,6 +229,29 @@ TEST(cpm_assembly, zero_deviation_stays_at_phase_zero) {
         assemble_cpm_waveform(std::vector<double>{3, -3, 1}, taps, timing, upsampling_method::hold, 0.0);
     EXPECT_EQ(waveform.i_samples, sample_vector(30, 1.0));
     EXPECT_EQ(waveform.q_samples, sample_vector(30, 0.0));
+}
+
+// Tasks that wait for what the calling thread does before it takes any finish on any team size,
+// a team of one included.
+TEST(claim_order, tasks_may_wait_for_the_calling_threads_first_work) {
+    for (const int threads : {1, 2, 4}) {
+        SCOPED_TRACE(threads);
+        std::atomic<bool> ready{false};
+        std::atomic<int> done{0};
+        std::thread::id first_worker;
+        run_in_claim_order(
+            threads, 8,
+            [&](std::ptrdiff_t) {
+                while (!ready.load()) std::this_thread::yield();
+                ++done;
+            },
+            [&] {
+                first_worker = std::this_thread::get_id();
+                ready = true;
+            });
+        EXPECT_EQ(done.load(), 8);
+        EXPECT_EQ(first_worker, std::this_thread::get_id());
+    }
 }
 
 }  // namespace

@@ -45,57 +45,94 @@ void turn(sample_vector& phase, double* i, std::size_t first, std::size_t count)
     portable_sincos(angle, count, angle, i);
 }
 
-enum class task_kind { touch, size, filter, sum, time, turn };
+// A vector's room sized up front (sizing writes nothing) and handed to the kernel to clear in
+// pieces; samples are written only where the kernel has cleared their pages.
+class cleared_room {
+public:
+    cleared_room(sample_vector& samples, std::size_t count)
+        : samples_(samples),
+          pieces_(reserve_in_pieces(samples, count)),
+          cleared_(std::make_unique<std::atomic<bool>[]>(pieces_.size())) {
+        samples.resize(count);
+    }
+    std::size_t pieces() const { return pieces_.size(); }
+    bool huge(std::size_t piece) const { return pieces_[piece].huge; }
+    void clear(std::size_t piece) {
+        first_touch(pieces_[piece]);
+        cleared_[piece] = true;
+    }
+    // Whether the pages of samples first .. first + count − 1 are cleared.
+    bool cleared(std::size_t first, std::size_t count) const {
+        const auto begin = reinterpret_cast<std::uintptr_t>(samples_.data() + first);
+        const std::uintptr_t end = begin + count * sizeof(double);
+        auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), begin,
+                                      [](std::uintptr_t at, const page_piece& p) { return at < p.end; });
+        for (; piece != pieces_.end() && piece->begin < end; ++piece) {
+            if (!cleared_[static_cast<std::size_t>(piece - pieces_.begin())].load()) return false;
+        }
+        return true;
+    }
+
+private:
+    const sample_vector& samples_;
+    std::vector<page_piece> pieces_;
+    std::unique_ptr<std::atomic<bool>[]> cleared_;
+};
+
+enum class task_kind { clear, filter, sum, time, turn };
 
 struct task {
     task_kind kind;
     std::size_t index;  // of the piece, the vector or the block
 };
 
-// The three vectors on several threads, in tasks taken in order: the kernel clears the pages, each
-// vector is sized, the frequency is filtered block by block (or at once where the filter form cannot
-// be split), one task sums the phase block by block as the frequencies arrive, the time grid goes
-// block by block, and each block's cosines and sines follow as soon as its phase is summed. The sum
-// has to go one sample after the other, so Q's pages, its filter and the sum come first, and the other
-// vectors' pages are cleared while it runs. Every sample gets the bits the single-thread road gives it.
+// The three vectors on several threads, in tasks taken in order: the kernel clears each vector's
+// pages piece by piece, the frequency is filtered block by block (or at once where the filter form
+// cannot be split) as soon as its pages are cleared, one task sums the phase block by block as the
+// frequencies arrive, and each block's cosines and sines follow as soon as its phase is summed, its
+// time grid beside them. The sum has to go one sample after the other, so Q's pages, its filter and
+// the sum come first, and the other vectors' pages are cleared while it runs. Every sample gets the
+// bits the single-thread road gives it.
 void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<const double> amplitudes,
                          std::span<const double> taps, const waveform_timing& timing, upsampling_method method,
                          double scale, int threads) {
     sample_vector& phase = waveform.q_samples;
-    sample_vector* const vectors[] = {&phase, &waveform.i_samples, &waveform.times};
-    constexpr std::size_t vector_count = std::size(vectors);
-    std::vector<page_piece> pieces[vector_count];
-    for (std::size_t v = 0; v < vector_count; ++v) pieces[v] = reserve_in_pieces(*vectors[v], samples);
+    cleared_room rooms[] = {{phase, samples}, {waveform.i_samples, samples}, {waveform.times, samples}};
+    cleared_room& phase_room = rooms[0];
+    cleared_room& i_room = rooms[1];
+    cleared_room& time_room = rooms[2];
     const std::optional<zero_stuffed_filter> pieceable =
         branch_in_pieces(samples, amplitudes.size(), 0, samples, taps, timing, method, scale);
     const std::size_t blocks = (samples + block_samples - 1) / block_samples;
     const std::size_t filter_tasks = pieceable ? blocks : 1;
 
     std::vector<task> tasks;
-    const auto add = [&tasks](task_kind kind, std::size_t count, std::size_t from = 0) {
-        for (std::size_t n = from; n < from + count; ++n) tasks.push_back({kind, n});
+    const auto add = [&tasks](task_kind kind, std::size_t count) {
+        for (std::size_t n = 0; n < count; ++n) tasks.push_back({kind, n});
     };
-    std::vector<std::pair<std::size_t, std::size_t>> piece_of;  // (vector, piece) of each touch task
-    const auto add_touches = [&](std::size_t v) {
-        for (std::size_t p = 0; p < pieces[v].size(); ++p) {
-            tasks.push_back({task_kind::touch, piece_of.size()});
-            piece_of.emplace_back(v, p);
+    // Small-page pieces go to any thread, the huge pages to the calling thread alone, before it takes
+    // tasks: taken on several threads at once, huge pages stalled about one commit in eight for 7 to
+    // 60 ms on a virtual machine (hardly ever on one thread), and several threads clear them no faster.
+    std::vector<std::pair<cleared_room*, std::size_t>> piece_of;  // (room, piece) of each small-page clear
+    const auto add_clears = [&](cleared_room& room) {
+        for (std::size_t p = 0; p < room.pieces(); ++p) {
+            if (room.huge(p)) continue;
+            tasks.push_back({task_kind::clear, piece_of.size()});
+            piece_of.emplace_back(&room, p);
         }
     };
-    add_touches(0);
-    add(task_kind::size, 1, 0);
+    add_clears(phase_room);
     add(task_kind::filter, filter_tasks);
     add(task_kind::sum, 1);
-    add_touches(1);
-    add_touches(2);
-    add(task_kind::size, 1, 1);
-    add(task_kind::size, 1, 2);
-    add(task_kind::time, blocks);
-    add(task_kind::turn, blocks);
+    add_clears(i_room);
+    add_clears(time_room);
+    // A block's turn waits for the sum; its time grid, taken next, keeps a thread busy meanwhile.
+    for (std::size_t b = 0; b < blocks; ++b) {
+        tasks.push_back({task_kind::turn, b});
+        tasks.push_back({task_kind::time, b});
+    }
 
     phase_accumulator accumulator(timing.sample_rate);
-    std::atomic<std::size_t> touched[vector_count] = {};
-    std::atomic<bool> sized[vector_count] = {};
     const auto filtered = std::make_unique<std::atomic<bool>[]>(filter_tasks);
     std::atomic<std::size_t> summed{0};
     const auto block = [samples](std::size_t b) {
@@ -103,31 +140,28 @@ void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<c
         return std::pair{first, std::min(block_samples, samples - first)};
     };
     task_waits waits;
-    const auto wait_sized = [&](std::size_t v) { return waits.wait_until([&] { return sized[v].load(); }); };
+    const auto wait_cleared = [&](const cleared_room& room, std::size_t first, std::size_t count) {
+        return waits.wait_until([&] { return room.cleared(first, count); });
+    };
 
     const auto run = [&](const task& t) {
         switch (t.kind) {
-            case task_kind::touch: {
-                const auto [v, p] = piece_of[t.index];
-                first_touch(pieces[v][p]);
-                ++touched[v];
+            case task_kind::clear: {
+                const auto [room, piece] = piece_of[t.index];
+                room->clear(piece);
                 return;
             }
-            case task_kind::size:
-                if (!waits.wait_until([&] { return touched[t.index].load() == pieces[t.index].size(); })) return;
-                vectors[t.index]->resize(samples);
-                sized[t.index] = true;
-                return;
-            case task_kind::filter:
-                if (!wait_sized(0)) return;
+            case task_kind::filter: {
+                const auto [first, count] = pieceable ? block(t.index) : std::pair{std::size_t{0}, samples};
+                if (!wait_cleared(phase_room, first, count)) return;
                 if (pieceable) {
-                    const auto [first, count] = block(t.index);
                     pieceable->fill(phase.data() + first, first, count, {amplitudes, 0});
                 } else {
                     shape_branch(phase, amplitudes, 0, samples, taps, timing, method, scale);
                 }
                 filtered[t.index] = true;
                 return;
+            }
             case task_kind::sum:
                 for (std::size_t b = 0; b < blocks; ++b) {
                     if (!waits.wait_until([&] { return filtered[pieceable ? b : 0].load(); })) return;
@@ -137,28 +171,39 @@ void assemble_on_threads(iq_waveform& waveform, std::size_t samples, std::span<c
                 }
                 return;
             case task_kind::time: {
-                if (!wait_sized(2)) return;
                 const auto [first, count] = block(t.index);
+                if (!wait_cleared(time_room, first, count)) return;
                 fill_time_grid(std::span<double>(waveform.times).subspan(first, count), first, waveform.sample_period);
                 return;
             }
             case task_kind::turn: {
                 const auto [first, count] = block(t.index);
                 const std::size_t end = first + count;
-                if (!wait_sized(1) || !waits.wait_until([&] { return summed.load() >= end; })) return;
+                if (!wait_cleared(i_room, first, count) || !waits.wait_until([&] { return summed.load() >= end; }))
+                    return;
                 turn(phase, waveform.i_samples.data() + first, first, count);
                 return;
             }
         }
     };
-    run_in_claim_order(threads, static_cast<std::ptrdiff_t>(tasks.size()), [&](std::ptrdiff_t n) {
-        try {
-            run(tasks[static_cast<std::size_t>(n)]);
-        } catch (...) {
-            waits.fail();
-            throw;
+    const auto clear_huge_pages = [&rooms] {
+        for (cleared_room& room : rooms) {
+            for (std::size_t p = 0; p < room.pieces(); ++p) {
+                if (room.huge(p)) room.clear(p);
+            }
         }
-    });
+    };
+    run_in_claim_order(
+        threads, static_cast<std::ptrdiff_t>(tasks.size()),
+        [&](std::ptrdiff_t n) {
+            try {
+                run(tasks[static_cast<std::size_t>(n)]);
+            } catch (...) {
+                waits.fail();
+                throw;
+            }
+        },
+        clear_huge_pages);
 }
 
 }  // namespace

@@ -39,9 +39,13 @@ void run_in_parallel(int threads, std::ptrdiff_t count, const std::function<void
     }
 }
 
-void run_in_claim_order(int threads, std::ptrdiff_t count, const std::function<void(std::ptrdiff_t)>& body) {
+void run_in_claim_order(int threads, std::ptrdiff_t count, const std::function<void(std::ptrdiff_t)>& body,
+                        const std::function<void()>& on_caller) {
     std::atomic<std::ptrdiff_t> next{0};
-    run_in_parallel(threads, std::min<std::ptrdiff_t>(threads, count), [&](std::ptrdiff_t) {
+    // Member 0 is the calling thread, and the members that no thread could be started for run on it
+    // only after member 0 has finished.
+    run_in_parallel(threads, std::min<std::ptrdiff_t>(threads, count), [&](std::ptrdiff_t member) {
+        if (member == 0 && on_caller) on_caller();
         for (std::ptrdiff_t task = next.fetch_add(1); task < count; task = next.fetch_add(1)) body(task);
     });
 }

@@ -20,7 +20,10 @@ void run_in_parallel(int threads, std::ptrdiff_t count, const std::function<void
 // thread has taken yet. A task may wait for an earlier task's results: whatever it waits for was
 // taken before it by a thread that is running it, so the team cannot deadlock, whatever number of
 // its threads could be started. A task that others wait for must not throw.
-void run_in_claim_order(int threads, std::ptrdiff_t count, const std::function<void(std::ptrdiff_t)>& body);
+// The calling thread first runs on_caller (when given), which must not wait for any task, and then
+// takes tasks like the others; a task may wait for what on_caller does.
+void run_in_claim_order(int threads, std::ptrdiff_t count, const std::function<void(std::ptrdiff_t)>& body,
+                        const std::function<void()>& on_caller = {});
 
 // Independent tasks side by side through run_in_parallel, or in order on the calling thread when the
 // waveform has fewer than side_by_side_samples samples.
