@@ -377,6 +377,9 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
 extern "C" int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before,
                                      double t_now, korvi_svpwm_point* now, double lambda, double ttol, double tedge,
                                      double max_step, double next_break, double* levels, double* breakpoint) {
+    // An accepted point before the last one seen starts another analysis: no change foreseen in
+    // the one before holds.
+    if (t_before < pwm->last_observed) pwm->quiet_until = -HUGE_VAL;
     pwm->observe(t_before, before->inputs);
     transient_arguments call{t_before, t_now, lambda, ttol, tedge, max_step, next_break, *before, {}};
     std::copy(now->inputs, now->inputs + KORVI_SVPWM_INPUTS, call.inputs);
