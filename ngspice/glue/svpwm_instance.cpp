@@ -88,8 +88,10 @@ struct korvi_svpwm_instance {
     std::optional<forecast_arguments> last_forecast_call;
     std::optional<double> last_forecast;
     // After a gate change, the thresholds' lines through the step tell when the next one can come
-    // at the earliest: until then, while the gates and lambda stay, the forecast asks nothing.
-    double quiet_until = -HUGE_VAL, quiet_lambda = 0.0;
+    // at the earliest: until then, while the gates and lambda stay, neither the step's gates nor
+    // the forecast ask the library. quiet_since is the time of the step that found the change: a
+    // step from an accepted point before it (that change's step taken back) asks as before.
+    double quiet_until = -HUGE_VAL, quiet_since = HUGE_VAL, quiet_lambda = 0.0;
     std::array<double, gates> quiet_levels{};
     double last_observed = -HUGE_VAL;
     gate_ramps last_ramps{};
@@ -308,7 +310,9 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
     if (tedge > 0.0) ramps = hold_short_of_crossing(ramps, t_before, t_now, tedge);
     std::array<double, gates> earlier{};
     for (uint32_t k = 0; k < gates; ++k) earlier[k] = ramps[k].to;
-    const std::array<double, gates> target = pwm.gate_levels(inputs, lambda, true);
+    const bool quiet = tedge > 0.0 && t_before >= pwm.quiet_since && t_now < pwm.quiet_until &&
+                       earlier == pwm.quiet_levels && lambda == pwm.quiet_lambda;
+    const std::array<double, gates> target = quiet ? earlier : pwm.gate_levels(inputs, lambda, true);
     const input_line line{t_before, t_now, before.inputs, inputs};
     const double window = ramp_start_window(tedge);
     std::optional<double> landing;
@@ -336,6 +340,7 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
             ramps = start_ramps(ramps, target.data(), start, tedge);
             pwm.quiet_until = std::min(quiet_until(t_before, at_before, t_now, at_now, next_break),
                                        carrier_turn(t_before, before.inputs[4], t_now, inputs[4]));
+            pwm.quiet_since = t_now;
             pwm.quiet_levels = target;
             pwm.quiet_lambda = lambda;
         } else {
@@ -372,6 +377,9 @@ std::optional<double> transient_step(korvi_svpwm_instance& pwm, double t_before,
 extern "C" int korvi_svpwm_transient(korvi_svpwm_instance* pwm, double t_before, const korvi_svpwm_point* before,
                                      double t_now, korvi_svpwm_point* now, double lambda, double ttol, double tedge,
                                      double max_step, double next_break, double* levels, double* breakpoint) {
+    // An accepted point before the last one seen starts another analysis: no change foreseen in
+    // the one before holds.
+    if (t_before < pwm->last_observed) pwm->quiet_until = -HUGE_VAL;
     pwm->observe(t_before, before->inputs);
     transient_arguments call{t_before, t_now, lambda, ttol, tedge, max_step, next_break, *before, {}};
     std::copy(now->inputs, now->inputs + KORVI_SVPWM_INPUTS, call.inputs);
