@@ -35,16 +35,29 @@ const settings taps_49_upfactor_8{{"nTaps", 49.0}, {"upfactor", 8.0}};
 // The threads a host that shares large syntheses announces.
 constexpr int host_threads = 4;
 
+// A batch of model M with its model card, and the host it commits to.
+template <class M>
+struct commit_rig {
+    commit_rig(bool copying_host, int threads, int64_t symbols) {
+        host.copy_vectors = copying_host;
+        host.num_threads = threads;
+        host.install(driver.batch, in_process_hooks().set_host_callback);
+        card = driver.add_model();
+        host.stop_time = stop_time_for(symbols);
+    }
+
+    fake_host host;
+    korvi::device_batch<M> batch;
+    batch_driver driver{in_process_hooks(), static_cast<korvi::device_batch_base*>(&batch)};
+    uint32_t card = KORVI_NONE;
+};
+
 template <class M>
 void commit(benchmark::State& state, const settings& parameters, bool copying_host, int threads = 1) {
-    fake_host host;
-    host.copy_vectors = copying_host;
-    host.num_threads = threads;
-    korvi::device_batch<M> batch;
-    batch_driver driver(in_process_hooks(), static_cast<korvi::device_batch_base*>(&batch));
-    host.install(driver.batch, in_process_hooks().set_host_callback);
-    const uint32_t card = driver.add_model();
-    host.stop_time = stop_time_for(state.range(0));
+    commit_rig<M> rig(copying_host, threads, state.range(0));
+    fake_host& host = rig.host;
+    batch_driver& driver = rig.driver;
+    const uint32_t card = rig.card;
     size_t samples = 0;
     for (auto _ : state) {
         if (driver.add_instance(card, parameters) == KORVI_NONE) {
@@ -150,13 +163,10 @@ BENCHMARK(filter_multiply_adds)
 // time over bound time, and each part in ns per sample.
 template <class M>
 void commit_against_bound(benchmark::State& state, const settings& parameters, int64_t upfactor, int64_t taps) {
-    fake_host host;
-    host.copy_vectors = false;
-    korvi::device_batch<M> batch;
-    batch_driver driver(in_process_hooks(), static_cast<korvi::device_batch_base*>(&batch));
-    host.install(driver.batch, in_process_hooks().set_host_callback);
-    const uint32_t card = driver.add_model();
-    host.stop_time = stop_time_for(state.range(0));
+    commit_rig<M> rig(false, 1, state.range(0));
+    fake_host& host = rig.host;
+    batch_driver& driver = rig.driver;
+    const uint32_t card = rig.card;
     if (driver.add_instance(card, parameters) == KORVI_NONE) {
         state.SkipWithError("the commit was rejected");
         return;
