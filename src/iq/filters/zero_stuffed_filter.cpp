@@ -313,14 +313,27 @@ template <typename widest, int block, int rows, bool checked>
     for (; k + block <= count; k += block) {
         input.full_outputs<widest, rows, block, checked>(window, top + k, 0, period, gain, chunk + k * period);
     }
+    // The tops left over in halving blocks: a lone top's sums wait on each other's additions.
+    if constexpr (block > 4) {
+        if (k + 4 <= count) {
+            input.full_outputs<widest, rows, 4, checked>(window, top + k, 0, period, gain, chunk + k * period);
+            k += 4;
+        }
+    }
+    if constexpr (block > 2) {
+        if (k + 2 <= count) {
+            input.full_outputs<widest, rows, 2, checked>(window, top + k, 0, period, gain, chunk + k * period);
+            k += 2;
+        }
+    }
     for (; k < count; ++k) {
         input.full_outputs<widest, rows, 1, checked>(window, top + k, 0, period, gain, chunk + k * period);
     }
 }
 
 // The next outputs from output `index` (counted after the lead) on into chunk, at most `remaining` of
-// them; answers how many. Whole full tops go `block` at a time; a period longer than the chunk goes a
-// part of a top at a time.
+// them; answers how many. Whole full tops go `block` at a time; the rest of a top goes at most
+// chunk_size outputs at a time.
 // Inlined, as all the kernel, into the build for one instruction set.
 template <typename widest, int block, int rows>
 [[gnu::always_inline]] inline std::ptrdiff_t fill_chunk(const stuffed_input& input, const symbol_window& window,
@@ -329,7 +342,9 @@ template <typename widest, int block, int rows>
     const std::ptrdiff_t period = input.period();
     const std::ptrdiff_t top = index / period;
     const std::ptrdiff_t phase = index % period;
-    const std::ptrdiff_t whole_tops = std::min({chunk_size / period, remaining / period, input.symbol_count() - top});
+    // Whole tops as far as they go: they need no room but their outputs, and every cut leaves tops
+    // that do not fill a block.
+    const std::ptrdiff_t whole_tops = std::min(remaining / period, input.symbol_count() - top);
     if (phase == 0 && whole_tops > 0 && input.full(top)) {
         if (finite) {
             whole_full_tops<widest, block, rows, false>(input, window, gain, top, whole_tops, chunk);
