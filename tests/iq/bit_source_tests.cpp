@@ -279,5 +279,20 @@ TEST(draw_symbols, every_draw_is_the_remainder_modulo_M) {
     }
 }
 
+TEST(symbol_draw, draws_any_run_of_the_whole_sequence) {
+    for (const double alphabet : {5.0, 16.0}) {
+        double seed = 99;
+        const std::vector<std::uint32_t> whole = draw_symbols(seed, alphabet, 3000);
+        const symbol_draw draw(seed, alphabet);
+        for (const auto& [first, count] :
+             {std::pair<std::size_t, std::size_t>{0, 1}, {1, 7}, {5, 513}, {2999, 1}, {1234, 1766}}) {
+            std::vector<std::uint32_t> run(count);
+            draw.fill(first, run);
+            EXPECT_TRUE(std::equal(run.begin(), run.end(), whole.begin() + static_cast<std::ptrdiff_t>(first)))
+                << "M " << alphabet << ", from " << first;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvi::iq
