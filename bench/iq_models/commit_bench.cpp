@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,16 +35,29 @@ const settings taps_49_upfactor_8{{"nTaps", 49.0}, {"upfactor", 8.0}};
 // The threads a host that shares large syntheses announces.
 constexpr int host_threads = 4;
 
+// A batch of model M with its model card, and the host it commits to.
+template <class M>
+struct commit_rig {
+    commit_rig(bool copying_host, int threads, int64_t symbols) {
+        host.copy_vectors = copying_host;
+        host.num_threads = threads;
+        host.install(driver.batch, in_process_hooks().set_host_callback);
+        card = driver.add_model();
+        host.stop_time = stop_time_for(symbols);
+    }
+
+    fake_host host;
+    korvi::device_batch<M> batch;
+    batch_driver driver{in_process_hooks(), static_cast<korvi::device_batch_base*>(&batch)};
+    uint32_t card = KORVI_NONE;
+};
+
 template <class M>
 void commit(benchmark::State& state, const settings& parameters, bool copying_host, int threads = 1) {
-    fake_host host;
-    host.copy_vectors = copying_host;
-    host.num_threads = threads;
-    korvi::device_batch<M> batch;
-    batch_driver driver(in_process_hooks(), static_cast<korvi::device_batch_base*>(&batch));
-    host.install(driver.batch, in_process_hooks().set_host_callback);
-    const uint32_t card = driver.add_model();
-    host.stop_time = stop_time_for(state.range(0));
+    commit_rig<M> rig(copying_host, threads, state.range(0));
+    fake_host& host = rig.host;
+    batch_driver& driver = rig.driver;
+    const uint32_t card = rig.card;
     size_t samples = 0;
     for (auto _ : state) {
         if (driver.add_instance(card, parameters) == KORVI_NONE) {
@@ -140,6 +154,81 @@ BENCHMARK(filter_multiply_adds)
     ->Args({1000000, 8, 49})
     ->Unit(benchmark::kMillisecond);
 
+// A PSK or QAM commit on one thread and its bound, timed in turns within each iteration (which goes
+// first alternates), so that the machine's drift and the kernel's slow spells of fresh huge pages hit
+// both alike: timed seconds apart, the bound alone moved by up to ten times between runs. The bound is
+// that of allocate_and_touch and filter_multiply_adds: the three vectors of the commit's own sample
+// count reserved with the commit's huge-page advice and each sample written once, then the filter's
+// multiply-adds at the FMA-free vector rate. Freeing is left out of both. Counters: `ratio`, commit
+// time over bound time, and each part in ns per sample.
+template <class M>
+void commit_against_bound(benchmark::State& state, const settings& parameters, int64_t upfactor, int64_t taps) {
+    commit_rig<M> rig(false, 1, state.range(0));
+    fake_host& host = rig.host;
+    batch_driver& driver = rig.driver;
+    const uint32_t card = rig.card;
+    if (driver.add_instance(card, parameters) == KORVI_NONE) {
+        state.SkipWithError("the commit was rejected");
+        return;
+    }
+    const size_t samples = host.instances.front()->find("I_t")->count;
+    host.clear();
+    const auto multiply_add_count = static_cast<size_t>(2.0 * static_cast<double>(taps) /
+                                                        static_cast<double>(upfactor) * static_cast<double>(samples));
+    using clock = std::chrono::steady_clock;
+    const auto commit_seconds = [&] {
+        const auto start = clock::now();
+        const bool committed = driver.add_instance(card, parameters) != KORVI_NONE;
+        const std::chrono::duration<double> spent = clock::now() - start;
+        host.clear();
+        return committed ? spent.count() : -1.0;
+    };
+    double touch_seconds = 0.0, multiply_add_seconds = 0.0;
+    const auto bound_seconds = [&] {
+        std::vector<double> vectors[3];
+        const auto start = clock::now();
+        for (std::vector<double>& v : vectors) {
+            korvi::iq::reserve_samples(v, samples);
+            v.insert(v.end(), samples, 1.0);
+            benchmark::DoNotOptimize(v.data());
+        }
+        benchmark::ClobberMemory();
+        const auto touched = clock::now();
+        benchmark::DoNotOptimize(multiply_adds(multiply_add_count));
+        const auto end = clock::now();
+        touch_seconds += std::chrono::duration<double>(touched - start).count();
+        multiply_add_seconds += std::chrono::duration<double>(end - touched).count();
+        return std::chrono::duration<double>(end - start).count();
+    };
+    double commit_total = 0.0, bound_total = 0.0;
+    bool commit_first = true;
+    for (auto _ : state) {
+        const double bound_before = commit_first ? 0.0 : bound_seconds();
+        const double commit = commit_seconds();
+        const double bound_after = commit_first ? bound_seconds() : 0.0;
+        if (commit < 0.0) {
+            state.SkipWithError("the commit was rejected");
+            break;
+        }
+        commit_total += commit;
+        bound_total += bound_before + bound_after;
+        commit_first = !commit_first;
+    }
+    const double per_sample = 1e9 / (static_cast<double>(state.iterations()) * static_cast<double>(samples));
+    state.counters["ratio"] = commit_total / bound_total;
+    state.counters["ns_commit"] = commit_total * per_sample;
+    state.counters["ns_touch"] = touch_seconds * per_sample;
+    state.counters["ns_multiply_adds"] = multiply_add_seconds * per_sample;
+}
+void psk_against_bound(benchmark::State& state) {
+    commit_against_bound<korvi::psk_iq_source>(state, taps_49_upfactor_8, 8, 49);
+}
+void qam_against_bound(benchmark::State& state) { commit_against_bound<korvi::qam_iq_source>(state, defaults, 10, 31); }
+// The median of nine repetitions, as the runs' names carry them.
+const std::string in_turns_repetitions = "/1000000/min_time:1.000/repeats:9";
+BENCHMARK(psk_against_bound)->Arg(1000000)->Repetitions(9)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(qam_against_bound)->Arg(1000000)->Repetitions(9)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
 // One sincos of CPM-like phases (a random walk), in the cache, through the vector build the CPU runs:
 // the computation CPM adds to every sample.
 void sincos(benchmark::State& state) {
@@ -185,6 +274,16 @@ std::vector<korvi_bench::ratio> goals() {
             }
         }
     }
+    ratios.push_back({"psk 10^6, 49 taps, upfactor 8 / (allocate-and-touch + multiply-adds), in turns",
+                      "psk_against_bound" + in_turns_repetitions,
+                      {},
+                      1.3,
+                      "ratio"});
+    ratios.push_back({"qam 10^6, defaults / (allocate-and-touch + multiply-adds), in turns",
+                      "qam_against_bound" + in_turns_repetitions,
+                      {},
+                      1.3,
+                      "ratio"});
     return ratios;
 }
 

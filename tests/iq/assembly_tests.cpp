@@ -12,6 +12,7 @@
 #include "iq/assembly/phase_accumulation.hpp"
 #include "iq/assembly/quadrature_delay.hpp"
 #include "iq/assembly/side_by_side.hpp"
+#include "iq/bits/random_symbols.hpp"
 #include "iq/filters/fir_filter.hpp"
 #include "iq/pulses/raised_cosine.hpp"
 #include "iq/symbols/psk_mapping.hpp"
@@ -99,13 +100,18 @@ protected:
 // through each filter form (polyphase, direct after holding, FFT), with a sample count that is no
 // multiple of any block.
 TEST_F(default_rates, large_waveforms_come_out_the_same_on_any_number_of_threads) {
-    const std::vector<std::uint32_t> indices = random_indices(side_by_side_samples / 10 + 1000, 4);
+    double seed = 4;
+    const std::vector<std::uint32_t> indices =
+        draw_symbols(seed, 4, static_cast<std::int32_t>(side_by_side_samples / 10 + 1000));
     const iq_symbols symbols = map_psk_symbols(indices, 4, 0.1);
-    // The same points mapped a block at a time where the assembly reaches them.
+    // The same points mapped a block at a time where the assembly reaches them, from the indices or
+    // drawn there.
     const psk_points points(4, 0.1, indices.size());
     const linear_symbols::point_mapping map = [&points](std::span<const std::uint32_t> block, std::span<double> i,
                                                         std::span<double> q) { points.map(block, i, q); };
     const linear_symbols mapped(indices, map);
+    const symbol_draw draw(seed, 4);
+    const linear_symbols drawn(draw, indices.size(), map);
     std::vector<double> amplitudes;
     for (const std::uint32_t m : indices) amplitudes.push_back(2.0 * m - 3.0);
     std::vector<double> long_taps;
@@ -123,10 +129,12 @@ TEST_F(default_rates, large_waveforms_come_out_the_same_on_any_number_of_threads
         ASSERT_GE(linear.i_samples.size(), side_by_side_samples);
         const iq_waveform cpm = assemble_cpm_waveform(amplitudes, c.taps, timing, c.method, 0.5, 1);
         expect_identical(assemble_linear_waveform(mapped, c.taps, timing, c.method, 0.35, 1), linear);
+        expect_identical(assemble_linear_waveform(drawn, c.taps, timing, c.method, 0.35, 1), linear);
         for (const int threads : {2, 3, 4, 8}) {
             SCOPED_TRACE(testing::Message() << threads << " threads");
             expect_identical(assemble_linear_waveform(symbols, c.taps, timing, c.method, 0.35, threads), linear);
             expect_identical(assemble_linear_waveform(mapped, c.taps, timing, c.method, 0.35, threads), linear);
+            expect_identical(assemble_linear_waveform(drawn, c.taps, timing, c.method, 0.35, threads), linear);
             expect_identical(assemble_cpm_waveform(amplitudes, c.taps, timing, c.method, 0.5, threads), cpm);
         }
     }

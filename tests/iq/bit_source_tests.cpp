@@ -234,6 +234,22 @@ TEST(crt_random, reproduces_the_runtime_sequence) {
     EXPECT_EQ(first(4294967295.0, 3), first(-1, 3)) << "wraps modulo 2^32";
 }
 
+TEST(crt_random, jumps_ahead_to_the_same_draws_as_single_steps) {
+    const auto after = [](crt_random random, std::uint64_t steps) {
+        for (std::uint64_t s = 0; s < steps; ++s) random.next();
+        return std::vector<std::uint32_t>{random.next(), random.next(), random.next()};
+    };
+    const auto jumped = [](const crt_random& random, std::uint64_t steps) {
+        crt_random moved = random.ahead(steps);
+        return std::vector<std::uint32_t>{moved.next(), moved.next(), moved.next()};
+    };
+    for (const std::uint64_t steps : {0u, 1u, 2u, 7u, 8u, 12345u}) {
+        EXPECT_EQ(jumped(crt_random(7), steps), after(crt_random(7), steps)) << steps << " steps";
+    }
+    // The generator's period is 2^32.
+    EXPECT_EQ(jumped(crt_random(7), (1ull << 32) + 5), after(crt_random(7), 5));
+}
+
 TEST(draw_symbols, given_seed_repeats_and_time_seed_is_written_back) {
     double seed = 7;
     const auto unused_clock = []() -> std::time_t {
@@ -252,13 +268,28 @@ TEST(draw_symbols, given_seed_repeats_and_time_seed_is_written_back) {
 }
 
 TEST(draw_symbols, every_draw_is_the_remainder_modulo_M) {
-    for (const double alphabet : {1.0, 3.0, 7.0, 1000.0, 32767.0, 32768.0, 1e9, 2147483647.0}) {
+    for (const double alphabet : {1.0, 2.0, 3.0, 7.0, 64.0, 1000.0, 32767.0, 32768.0, 1e9, 2147483647.0}) {
         double seed = 12345;
-        const std::vector<std::uint32_t> drawn = draw_symbols(seed, alphabet, 20000);
+        const std::vector<std::uint32_t> drawn = draw_symbols(seed, alphabet, 20005);
         crt_random random(12345);
         for (std::size_t s = 0; s < drawn.size(); ++s) {
             ASSERT_EQ(drawn[s], random.next() % static_cast<std::uint32_t>(alphabet))
                 << "M " << alphabet << ", symbol " << s;
+        }
+    }
+}
+
+TEST(symbol_draw, draws_any_run_of_the_whole_sequence) {
+    for (const double alphabet : {5.0, 16.0}) {
+        double seed = 99;
+        const std::vector<std::uint32_t> whole = draw_symbols(seed, alphabet, 3000);
+        const symbol_draw draw(seed, alphabet);
+        for (const auto& [first, count] :
+             {std::pair<std::size_t, std::size_t>{0, 1}, {1, 7}, {5, 513}, {2999, 1}, {1234, 1766}}) {
+            std::vector<std::uint32_t> run(count);
+            draw.fill(first, run);
+            EXPECT_TRUE(std::equal(run.begin(), run.end(), whole.begin() + static_cast<std::ptrdiff_t>(first)))
+                << "M " << alphabet << ", from " << first;
         }
     }
 }

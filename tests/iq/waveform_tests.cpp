@@ -94,6 +94,13 @@ TEST(filter_zero_stuffed, equals_the_direct_form_bit_for_bit) {
              {10, 3, 9, 0, 25},   // tail longer than the filter
              {7, 40, 3, 4, 60},   // filter longer than the symbols
              {3, 31, 700, 2, 5},  // several blocks of whole periods and a partial one
+             // Phases left over after whole vectors that several tops share a vector for: 4 of 12,
+             // 1 of 9, 2 of 6 and 1 of 5 (on 8, 4 or 2 lanes), 2 of 10 for 40 taps (no zero taps).
+             {12, 45, 100, 3, 7},
+             {9, 31, 101, 0, 4},
+             {6, 17, 90, 1, 0},
+             {5, 14, 77, 2, 3},
+             {10, 40, 120, 0, 1},
          }) {
         const std::vector<double> symbols = random_values(r.symbols, 3);
         const std::vector<double> taps = random_values(r.taps, 4);  // about half of them negative
@@ -106,9 +113,12 @@ TEST(filter_zero_stuffed, equals_the_direct_form_bit_for_bit) {
         fir_filter(expected, stuffed, taps);
         for (double& sample : expected) sample *= gain;
 
-        std::vector<double> actual;
-        filter_zero_stuffed(actual, stuffed.size(), symbols, r.period, r.lead, taps, gain);
-        EXPECT_TRUE(bit_identical(actual, expected)) << "Us " << r.period << ", " << r.taps << " taps";
+        for (const filter_build build : {filter_build::sse2, filter_build::avx2, filter_build::avx512}) {
+            std::vector<double> actual;
+            filter_zero_stuffed(actual, stuffed.size(), symbols, r.period, r.lead, taps, gain, build);
+            EXPECT_TRUE(bit_identical(actual, expected))
+                << "Us " << r.period << ", " << r.taps << " taps, build " << static_cast<int>(build);
+        }
 
         // Filled in pieces that start anywhere, inside the lead and inside a period, as threads fill
         // them.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // The vector helpers below have internal linkage and are inlined: no vector crosses an ABI.
@@ -51,6 +53,7 @@ public:
             completed_taps_.assign(taps.begin(), taps.end());
             completed_taps_.resize(static_cast<std::size_t>(rows_ * period_), 0.0);
             row_taps_ = completed_taps_.data();
+            for (const std::ptrdiff_t width : {2, 4, 8}) spread_tail_taps(width);
         }
     }
 
@@ -110,6 +113,20 @@ public:
                 return;
             }
         }
+        constexpr int width = lanes<widest>;
+        if constexpr (!checked && width > 1) {
+            // The tails that divide the width: 1, 2 and 4 phases.
+            const std::ptrdiff_t tail = period_ % width;
+            if (first == 0 && end == period_) {
+                if (tail == 1) return tops_with_spread_tail<widest, 1, rows, tops>(window, top, gain, destination);
+                if constexpr (width > 2) {
+                    if (tail == 2) return tops_with_spread_tail<widest, 2, rows, tops>(window, top, gain, destination);
+                }
+                if constexpr (width > 4) {
+                    if (tail == 4) return tops_with_spread_tail<widest, 4, rows, tops>(window, top, gain, destination);
+                }
+            }
+        }
         phase_run<widest, rows, tops>(window, top, first, end, rows_, gain, destination);
     }
 
@@ -149,6 +166,71 @@ private:
     // more than double the taps (a period far longer than the filter).
     static bool completes_last_row(std::ptrdiff_t tap_count, std::ptrdiff_t rows, std::ptrdiff_t period) {
         return rows * period - tap_count <= tap_count;
+    }
+
+    // For each vector width, when the phases left over after whole vectors are tail = Us mod width
+    // and tail divides the width: row t's taps of those phases, repeated width / tail times, so that
+    // one vector sums the leftover phases of width / tail neighbouring tops.
+    void spread_tail_taps(std::ptrdiff_t width) {
+        const std::ptrdiff_t tail = period_ % width;
+        if (tail == 0 || width % tail != 0 || tail == width) return;
+        std::vector<double>& spread = spread_taps_[width == 2 ? 0 : width == 4 ? 1 : 2];
+        spread.resize(static_cast<std::size_t>(rows_ * width));
+        for (std::ptrdiff_t t = 0; t < rows_; ++t) {
+            for (std::ptrdiff_t l = 0; l < width; ++l) {
+                spread[static_cast<std::size_t>(t * width + l)] = row_taps_[t * period_ + period_ - tail + l % tail];
+            }
+        }
+    }
+
+    // Lane l of a vector of `width` lanes: value[l / tail] (a symbol per top, spread over its phases).
+    template <typename group, int tail, std::size_t... lane>
+    [[gnu::always_inline]] static group spread(const double* value, std::index_sequence<lane...>) {
+        constexpr int width = lanes<group>;
+        if constexpr (tail == 1) {
+            return load<group>(value);
+        } else {
+            using narrow = std::conditional_t<width / tail == 2, pair, quad>;
+            const narrow values = load<narrow>(value);
+            return __builtin_shufflevector(values, values, static_cast<int>(lane / tail)...);
+        }
+    }
+
+    // Every phase of `tops` neighbouring full tops of a completed filter: the phases below Us − tail
+    // as phase_run sums them, the `tail` phases after them width / tail tops to a vector. Each output
+    // still sums its taps in row order from +0.0: only the lanes it shares a vector with change.
+    template <typename group, int tail, int rows, int tops>
+    [[gnu::always_inline]] void tops_with_spread_tail(const symbol_window& window, std::ptrdiff_t top, double gain,
+                                                      double* destination) const {
+        constexpr int width = lanes<group>;
+        constexpr int spread_tops = width / tail;
+        if constexpr (tops % spread_tops != 0) {
+            phase_run<group, rows, tops>(window, top, 0, period_, rows_, gain, destination);
+        } else {
+            const std::ptrdiff_t body = period_ - tail;
+            phase_run<group, rows, tops>(window, top, 0, body, rows_, gain, destination);
+            const double* taps = spread_taps_[width == 2 ? 0 : width == 4 ? 1 : 2].data();
+            const std::ptrdiff_t row_end = rows > 0 ? rows : rows_;
+            constexpr int vectors = tops / spread_tops;
+            group sums[vectors] = {};
+            const double* symbol = symbol_at(window, top);
+            for (std::ptrdiff_t t = 0; t < row_end; ++t) {
+                const group row = load<group>(taps + t * width);
+                for (int v = 0; v < vectors; ++v) {
+                    sums[v] +=
+                        row * spread<group, tail>(symbol + v * spread_tops - t, std::make_index_sequence<width>{});
+                }
+            }
+            for (int v = 0; v < vectors; ++v) {
+                const group scaled = sums[v] * gain;
+                double lanes_out[width];
+                __builtin_memcpy(lanes_out, &scaled, sizeof scaled);
+                for (int k = 0; k < spread_tops; ++k) {
+                    __builtin_memcpy(destination + (v * spread_tops + k) * period_ + body, lanes_out + k * tail,
+                                     tail * sizeof(double));
+                }
+            }
+        }
     }
 
     // The phases first .. end − 1 in groups as wide as fit, over row_count rows.
@@ -217,6 +299,7 @@ private:
     bool completed_;
     std::vector<double> completed_taps_;  // the taps and the completed last row, when completed
     const double* row_taps_;              // the rows' taps: completed_taps_ or the taps themselves
+    std::vector<double> spread_taps_[3];  // spread_tail_taps for 2, 4 and 8 lanes, where they apply
 };
 
 constexpr std::ptrdiff_t chunk_size = 512;
@@ -230,14 +313,27 @@ template <typename widest, int block, int rows, bool checked>
     for (; k + block <= count; k += block) {
         input.full_outputs<widest, rows, block, checked>(window, top + k, 0, period, gain, chunk + k * period);
     }
+    // The tops left over in halving blocks: a lone top's sums wait on each other's additions.
+    if constexpr (block > 4) {
+        if (k + 4 <= count) {
+            input.full_outputs<widest, rows, 4, checked>(window, top + k, 0, period, gain, chunk + k * period);
+            k += 4;
+        }
+    }
+    if constexpr (block > 2) {
+        if (k + 2 <= count) {
+            input.full_outputs<widest, rows, 2, checked>(window, top + k, 0, period, gain, chunk + k * period);
+            k += 2;
+        }
+    }
     for (; k < count; ++k) {
         input.full_outputs<widest, rows, 1, checked>(window, top + k, 0, period, gain, chunk + k * period);
     }
 }
 
 // The next outputs from output `index` (counted after the lead) on into chunk, at most `remaining` of
-// them; answers how many. Whole full tops go `block` at a time; a period longer than the chunk goes a
-// part of a top at a time.
+// them; answers how many. Whole full tops go `block` at a time; the rest of a top goes at most
+// chunk_size outputs at a time.
 // Inlined, as all the kernel, into the build for one instruction set.
 template <typename widest, int block, int rows>
 [[gnu::always_inline]] inline std::ptrdiff_t fill_chunk(const stuffed_input& input, const symbol_window& window,
@@ -246,7 +342,9 @@ template <typename widest, int block, int rows>
     const std::ptrdiff_t period = input.period();
     const std::ptrdiff_t top = index / period;
     const std::ptrdiff_t phase = index % period;
-    const std::ptrdiff_t whole_tops = std::min({chunk_size / period, remaining / period, input.symbol_count() - top});
+    // Whole tops as far as they go: they need no room but their outputs, and every cut leaves tops
+    // that do not fill a block.
+    const std::ptrdiff_t whole_tops = std::min(remaining / period, input.symbol_count() - top);
     if (phase == 0 && whole_tops > 0 && input.full(top)) {
         if (finite) {
             whole_full_tops<widest, block, rows, false>(input, window, gain, top, whole_tops, chunk);

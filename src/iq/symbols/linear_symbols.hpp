@@ -5,13 +5,14 @@
 #include <functional>
 #include <span>
 
+#include "iq/bits/random_symbols.hpp"
 #include "iq/symbols/iq_symbols.hpp"
 
 namespace korvi::iq {
 
 // The I and Q points of a PSK or QAM waveform's symbols, a block at a time where the assembly needs
 // them: mapped from the symbol indices block by block, so that a long waveform never holds all its
-// points, or read from points given whole.
+// points (and, when they are drawn at random, never all its indices), or read from points given whole.
 class linear_symbols {
 public:
     // map(indices, i, q) writes the points of the indices into i and q, as long as indices.
@@ -20,6 +21,8 @@ public:
 
     // Holds the indices and the mapping by reference.
     linear_symbols(std::span<const std::uint32_t> indices, const point_mapping& map);
+    // Holds the draw and the mapping by reference: each read draws its symbols' indices.
+    linear_symbols(const symbol_draw& draw, std::size_t count, const point_mapping& map);
     // Holds the points by reference; as many symbols as the shorter of I and Q has.
     explicit linear_symbols(const iq_symbols& points);
 
@@ -33,6 +36,7 @@ public:
 private:
     std::size_t size_;
     std::span<const std::uint32_t> indices_;
+    const symbol_draw* draw_ = nullptr;
     const point_mapping* map_ = nullptr;
     const iq_symbols* points_ = nullptr;
 };

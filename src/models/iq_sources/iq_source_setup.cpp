@@ -64,7 +64,7 @@ double transient_stop_time(host_interface& host) {
 }  // namespace
 
 std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_parameters& bits,
-                                               const iq_shaping_parameters& shaping) {
+                                               const iq_shaping_parameters& shaping, bool draw_lazily) {
     const double upfactor = shaping.upfactor;
     const iq::symbol_count count = iq::count_symbols(bits.M, bits.Fb, transient_stop_time(host), upfactor);
     if (count.error) {
@@ -105,9 +105,15 @@ std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_para
         }
         if (!memory_suffices(host, decoded.symbol_count, count.bits_per_symbol, shaping)) return std::nullopt;
         source.indices = iq::symbol_indices_from_bits(decoded.bits, count.bits_per_symbol, decoded.symbol_count);
+        source.symbol_count = source.indices.size();
     } else {
         if (!memory_suffices(host, count.symbol_count, count.bits_per_symbol, shaping)) return std::nullopt;
-        source.indices = iq::draw_symbols(bits.seed, bits.M, count.symbol_count);
+        if (draw_lazily) {
+            source.draw.emplace(bits.seed, bits.M);
+        } else {
+            source.indices = iq::draw_symbols(bits.seed, bits.M, count.symbol_count);
+        }
+        source.symbol_count = static_cast<std::size_t>(std::max(count.symbol_count, 0));
     }
     return source;
 }

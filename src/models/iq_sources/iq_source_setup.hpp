@@ -8,6 +8,7 @@
 
 #include "iq/assembly/iq_waveform.hpp"
 #include "iq/assembly/waveform_timing.hpp"
+#include "iq/bits/random_symbols.hpp"
 #include "iq/diagnostic.hpp"
 #include "korvi/host_interface.hpp"
 #include "korvi/parameters/model_parameter_tables.hpp"
@@ -15,15 +16,18 @@
 namespace korvi {
 
 struct iq_symbol_source {
-    std::vector<uint32_t> indices;  // one symbol index per symbol, 0 .. M - 1
+    std::vector<uint32_t> indices;        // one symbol index per symbol, 0 .. M - 1, unless drawn lazily
+    std::optional<iq::symbol_draw> draw;  // the random symbols, when left to be drawn where needed
+    std::size_t symbol_count = 0;
     iq::waveform_timing timing;
 };
 
 // Reports a failure at severity 4 and answers nothing when the symbols cannot be had (a stop time or
 // a bit text whose symbol or sample count does not fit a 32-bit count, a refused bit file, or a
-// waveform larger than the machine's memory). May write bitlist and seed back.
+// waveform larger than the machine's memory). May write bitlist and seed back. With draw_lazily the
+// random symbols come as a draw, not as indices.
 std::optional<iq_symbol_source> obtain_symbols(host_interface& host, iq_bit_parameters& bits,
-                                               const iq_shaping_parameters& shaping);
+                                               const iq_shaping_parameters& shaping, bool draw_lazily = false);
 
 // A filter design or normalisation that could not produce taps: severity 4, instance rejected.
 uint32_t reject_design(host_interface& host, const iq::diagnostic& reason);

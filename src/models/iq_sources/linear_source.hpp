@@ -33,17 +33,19 @@ inline constexpr filter_choice linear_filter_choices[] = {
 template <class R, class Points>
 uint32_t synthesize_linear_source(host_interface& host, R& p, const filter_choice& choice,
                                   const filter_parameter_list& list, double symbol_fraction, Points&& points_for) {
-    std::optional<iq_symbol_source> source = obtain_symbols(host, p, p);
+    std::optional<iq_symbol_source> source = obtain_symbols(host, p, p, true);
     if (!source) return 0;
     std::vector<double> taps;
     const auto tap_count = static_cast<int32_t>(p.nTaps);
     if (auto failed = choice.design(taps, choice.shape, list, source->timing, tap_count))
         return reject_design(host, *failed);
-    const auto points = points_for(source->indices.size());
+    const auto points = points_for(source->symbol_count);
     const iq::linear_symbols::point_mapping map_points = [&points](std::span<const uint32_t> indices,
                                                                    std::span<double> i,
                                                                    std::span<double> q) { points.map(indices, i, q); };
-    const iq::linear_symbols symbols(source->indices, map_points);
+    const iq::linear_symbols symbols = source->draw
+                                           ? iq::linear_symbols(*source->draw, source->symbol_count, map_points)
+                                           : iq::linear_symbols(source->indices, map_points);
     const auto method = p.upChoice == 0 ? iq::upsampling_method::hold : iq::upsampling_method::zero_stuffing;
     return hand_off(
         host, p,
