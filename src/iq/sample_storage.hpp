@@ -31,11 +31,11 @@ struct default_init_allocator {
     T* allocate(std::size_t count) {
         if (count < huge_page_size / sizeof(T)) return std::allocator<T>().allocate(count);
         if (count > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
-        return static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t{huge_page_size}));
+        return static_cast<T*>(::operator new (count * sizeof(T), std::align_val_t{huge_page_size}));
     }
     void deallocate(T* memory, std::size_t count) noexcept {
         if (count < huge_page_size / sizeof(T)) return std::allocator<T>().deallocate(memory, count);
-        ::operator delete(memory, count * sizeof(T), std::align_val_t{huge_page_size});
+        ::operator delete (memory, count * sizeof(T), std::align_val_t{huge_page_size});
     }
 
     template <typename U>
