@@ -120,13 +120,13 @@ KORVI_THREADED(psk);
 KORVI_THREADED(qam);
 KORVI_THREADED(cpm);
 
-// Three vectors of symbols × upfactor samples, reserved as the commit reserves them (huge pages
-// advised), each sample written once, then freed.
+// Three vectors of symbols × upfactor samples in the commit's own storage, reserved as the commit reserves them (huge
+// pages advised), each sample written once, then freed.
 void allocate_and_touch(benchmark::State& state) {
     const auto samples = static_cast<size_t>(state.range(0) * state.range(1));
     for (auto _ : state) {
-        std::vector<double> vectors[3];
-        for (std::vector<double>& v : vectors) {
+        korvi::iq::sample_vector vectors[3];
+        for (korvi::iq::sample_vector& v : vectors) {
             korvi::iq::reserve_samples(v, samples);
             v.insert(v.end(), samples, 1.0);
             benchmark::DoNotOptimize(v.data());
@@ -185,9 +185,9 @@ void commit_against_bound(benchmark::State& state, const settings& parameters, i
     };
     double touch_seconds = 0.0, multiply_add_seconds = 0.0;
     const auto bound_seconds = [&] {
-        std::vector<double> vectors[3];
+        korvi::iq::sample_vector vectors[3];
         const auto start = clock::now();
-        for (std::vector<double>& v : vectors) {
+        for (korvi::iq::sample_vector& v : vectors) {
             korvi::iq::reserve_samples(v, samples);
             v.insert(v.end(), samples, 1.0);
             benchmark::DoNotOptimize(v.data());

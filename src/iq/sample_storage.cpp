@@ -8,7 +8,7 @@ namespace korvi::iq {
 
 namespace {
 
-constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t huge_page = huge_page_size;
 
 }  // namespace
 

@@ -11,6 +11,9 @@
 
 namespace korvi::iq {
 
+// The kernel's transparent huge page on x86-64.
+inline constexpr std::size_t huge_page_size = std::size_t{2} << 20;
+
 // std::allocator, except that an element made without a value is left unwritten: a vector of
 // samples can then be sized and each sample written once, where std::vector would first zero every
 // sample it is about to overwrite (a pass over the whole waveform).
@@ -22,8 +25,18 @@ struct default_init_allocator {
     template <typename U>
     constexpr default_init_allocator(const default_init_allocator<U>&) noexcept {}
 
-    T* allocate(std::size_t count) { return std::allocator<T>().allocate(count); }
-    void deallocate(T* memory, std::size_t count) noexcept { std::allocator<T>().deallocate(memory, count); }
+    // Room of a huge page or more starts on a huge-page boundary, so that the advice covers all of it
+    // but its tail: from malloc, the small pages of a vector's unaligned head cost each commit about
+    // a huge page's worth of page faults, sixty times as dear as the same bytes on a huge page.
+    T* allocate(std::size_t count) {
+        if (count < huge_page_size / sizeof(T)) return std::allocator<T>().allocate(count);
+        if (count > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(::operator new (count * sizeof(T), std::align_val_t{huge_page_size}));
+    }
+    void deallocate(T* memory, std::size_t count) noexcept {
+        if (count < huge_page_size / sizeof(T)) return std::allocator<T>().deallocate(memory, count);
+        ::operator delete (memory, count * sizeof(T), std::align_val_t{huge_page_size});
+    }
 
     template <typename U>
     void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
