@@ -158,9 +158,25 @@ private:
             write_lane(law, c, [&](int slot, uint32_t entry, double value) {
                 staged[slot][entries[slot] * static_cast<uint32_t>(c) + entry] = value;
             });
-        for (int slot = 0; slot < 3; ++slot)
-            stream_whole_lines(stream_, lanes_[0].outputs[slot], staged[slot],
-                               static_cast<int>(entries[slot]) * filled_);
+        for (int slot = 0; slot < 3; ++slot) {
+            const uint32_t count = entries[slot] * static_cast<uint32_t>(filled_);
+            touch_pages_ahead(lanes_[0].outputs[slot], entries[slot] * pages_touched_members_ahead, count);
+            stream_whole_lines(stream_, lanes_[0].outputs[slot], staged[slot], static_cast<int>(count));
+        }
+    }
+
+    // A streamed store to a page the TLB does not hold waits for the page walk, and every store behind
+    // it with it. Touching one line of each page that the stores `ahead` values further on will meet
+    // makes the walk while this block and the next compute. The stores of consecutive blocks tile
+    // each array, so every page is touched once. Addresses past the host's array are only prefetched,
+    // which never faults.
+    static constexpr uint32_t pages_touched_members_ahead = 2 * svpwm_law_block;
+    static void touch_pages_ahead(const double* to, uint32_t ahead, uint32_t count) {
+        constexpr uintptr_t page = 4096;
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(to) + sizeof(double) * ahead;
+        const uintptr_t end = begin + sizeof(double) * count;
+        for (uintptr_t at = (begin + page - 1) & ~(page - 1); at < end; at += page)
+            __builtin_prefetch(reinterpret_cast<const void*>(at), 1, 0);
     }
 
     const Record& record_;
