@@ -77,6 +77,7 @@ void for_each_run(const batch_type& batch, F&& visit) {
 }
 
 // Per member and point: the values, their lambda-derivatives and the node derivatives.
+constexpr uint32_t stamp_entries[3] = {rows, rows, node_derivative_entries};
 constexpr uint32_t results_per_member = 2 * rows + node_derivative_entries;
 
 // Past this many bytes of results an evaluation's arrays bypass the cache: through it, every line is
@@ -91,6 +92,19 @@ streamed_copy streamed_copy_of(const batch_type& batch, uint64_t points) {
     for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) { members += run.count; });
     if (members * points * results_per_member * sizeof(double) <= streamed_result_bytes) return nullptr;
     return streamed_copy_for(active_vector_build());
+}
+
+// A streamed store to a page the TLB does not hold waits for the page walk, and every store behind
+// it with it. The streamed routines touch one line of each page that begins among the count values
+// from `ahead` past `at`, a while before they store there, so that the walk runs while the law
+// computes. Those addresses may lie past the host's arrays: they are worked out as integers and only
+// prefetched, which never faults.
+void touch_pages(const double* at, uint32_t ahead, uint32_t count) {
+    constexpr uintptr_t page = 4096;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(at) + sizeof(double) * ahead;
+    const uintptr_t end = begin + sizeof(double) * count;
+    for (uintptr_t line = (begin + page - 1) & ~(page - 1); line < end; line += page)
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1, 0);
 }
 
 // One member at one point: its nodes, its lambda and where its results go.
@@ -152,32 +166,20 @@ private:
 
     // The block's members follow each other in every stamp's array, from its first member's place.
     void stream_block(const svpwm_law_results (&law)[svpwm_law_block]) const {
-        constexpr uint32_t entries[3] = {rows, rows, node_derivative_entries};
         double staged[3][svpwm_law_block * node_derivative_entries];
         for (int c = 0; c < filled_; ++c)
             write_lane(law, c, [&](int slot, uint32_t entry, double value) {
-                staged[slot][entries[slot] * static_cast<uint32_t>(c) + entry] = value;
+                staged[slot][stamp_entries[slot] * static_cast<uint32_t>(c) + entry] = value;
             });
         for (int slot = 0; slot < 3; ++slot) {
-            const uint32_t count = entries[slot] * static_cast<uint32_t>(filled_);
-            touch_pages_ahead(lanes_[0].outputs[slot], entries[slot] * pages_touched_members_ahead, count);
+            const uint32_t count = stamp_entries[slot] * static_cast<uint32_t>(filled_);
+            touch_pages(lanes_[0].outputs[slot], stamp_entries[slot] * pages_touched_members_ahead, count);
             stream_whole_lines(stream_, lanes_[0].outputs[slot], staged[slot], static_cast<int>(count));
         }
     }
 
-    // A streamed store to a page the TLB does not hold waits for the page walk, and every store behind
-    // it with it. Touching one line of each page that the stores `ahead` values further on will meet
-    // makes the walk while this block and the next compute. The stores of consecutive blocks tile
-    // each array, so every page is touched once. Addresses past the host's array are only prefetched,
-    // which never faults.
+    // Each block touches the pages of the block two after it.
     static constexpr uint32_t pages_touched_members_ahead = 2 * svpwm_law_block;
-    static void touch_pages_ahead(const double* to, uint32_t ahead, uint32_t count) {
-        constexpr uintptr_t page = 4096;
-        const uintptr_t begin = reinterpret_cast<uintptr_t>(to) + sizeof(double) * ahead;
-        const uintptr_t end = begin + sizeof(double) * count;
-        for (uintptr_t at = (begin + page - 1) & ~(page - 1); at < end; at += page)
-            __builtin_prefetch(reinterpret_cast<const void*>(at), 1, 0);
-    }
 
     const Record& record_;
     Write write_;
@@ -362,6 +364,12 @@ void write_streamed_pass(const multiple_time_domain_evaluation& record, const me
     static constexpr std::array<double, streamed_points_per_pass> minus_one = filled(-1.0), plus_one = filled(1.0);
     const uint32_t* nodes = pass.member + svpwm::first_node_index;
     const int count = pass.count;
+    // The next member stores at these points of its own arrays after its whole pass of the law.
+    if (pass.next_member_follows) {
+        for (int slot = 0; slot < 3; ++slot)
+            for (uint32_t entry = 0; entry < stamp_entries[slot]; ++entry)
+                touch_pages(pass.outputs[slot][stamp_entries[slot] + entry], pass.first, static_cast<uint32_t>(count));
+    }
     double values[streamed_points_per_pass];
     for (uint32_t k = 0; k < rows; ++k) {
         const uint32_t plus = svpwm::gate_terminal(k);
