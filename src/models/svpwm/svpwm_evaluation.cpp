@@ -99,7 +99,7 @@ streamed_copy streamed_copy_of(const batch_type& batch, uint64_t points) {
 // from `ahead` past `at`, a while before they store there, so that the walk runs while the law
 // computes. Those addresses may lie past the host's arrays: they are worked out as integers and only
 // prefetched, which never faults.
-void touch_pages(const double* at, uint32_t ahead, uint32_t count) {
+[[gnu::always_inline]] inline void touch_pages(const double* at, uint32_t ahead, uint32_t count) {
     constexpr uintptr_t page = 4096;
     const uintptr_t begin = reinterpret_cast<uintptr_t>(at) + sizeof(double) * ahead;
     const uintptr_t end = begin + sizeof(double) * count;
@@ -242,9 +242,11 @@ void single_point_rhs(const batch_type& batch, Record& record, const uint32_t* i
 constexpr uint32_t input_arrays_per_member = svpwm::num_nodes + 1;
 
 // Asks for the cache lines of points [first, first + count) of input array `array` of the member
-// whose index record is `member`.
-void prefetch_member_inputs(const multiple_time_domain_evaluation& record, const uint32_t* member, uint32_t array,
-                            uint32_t first, int count) {
+// whose index record is `member`. Always inlined: the compiler counts a prefetch as no side effect,
+// finds a function of nothing else pure and drops its calls.
+[[gnu::always_inline]] inline void prefetch_member_inputs(const multiple_time_domain_evaluation& record,
+                                                          const uint32_t* member, uint32_t array, uint32_t first,
+                                                          int count) {
     const double* values = array < svpwm::num_nodes ? record.solution[member[svpwm::first_node_index + array]]
                                                     : record.sources[member[svpwm::lambda_index]];
     const uintptr_t begin = reinterpret_cast<uintptr_t>(values + first);
@@ -266,7 +268,7 @@ struct member_pass {
 
 // The law's gates of every point of a pass, svpwm_law_block points at a time with the last block
 // padded with its first point.
-template <uint32_t Points>
+template <uint32_t Points, bool touch_next_outputs>
 void gates_of_pass(const multiple_time_domain_evaluation& record, const instance_parameters<svpwm>& parameters,
                    const svpwm_period (&periods)[svpwm_law_block], const member_pass& pass,
                    double (&gates)[rows][Points]) {
@@ -282,6 +284,18 @@ void gates_of_pass(const multiple_time_domain_evaluation& record, const instance
             for (uint32_t a = input_arrays_per_member * share / blocks;
                  a < input_arrays_per_member * (share + 1) / blocks; ++a)
                 prefetch_member_inputs(record, pass.member + stride, a, pass.first, pass.count);
+            // Streamed stores wait for their page walks, and every store behind them with them: the
+            // pages of the next member's entry arrays at these points, a share per block too, so
+            // that the walks run beside the law instead of in a burst ahead of the stores.
+            if constexpr (touch_next_outputs) {
+                for (uint32_t a = results_per_member * share / blocks; a < results_per_member * (share + 1) / blocks;
+                     ++a) {
+                    const int slot = a < rows ? 0 : a < 2 * rows ? 1 : 2;
+                    const uint32_t entry = a - (slot == 0 ? 0 : slot == 1 ? rows : 2 * rows);
+                    touch_pages(pass.outputs[slot][stamp_entries[slot] + entry], pass.first,
+                                static_cast<uint32_t>(pass.count));
+                }
+            }
         }
         svpwm_law_inputs in[svpwm_law_block];
         for (int c = 0; c < svpwm_law_block; ++c) {
@@ -298,7 +312,7 @@ void gates_of_pass(const multiple_time_domain_evaluation& record, const instance
 
 // Every member's points through the law a pass of Points at a time, each pass's arrays written by
 // write_pass(pass, gates).
-template <uint32_t Points, class WritePass>
+template <uint32_t Points, bool touch_next_outputs, class WritePass>
 void walk_multi_point(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices,
                       WritePass write_pass) {
     const uint32_t points = record.point_count;
@@ -316,7 +330,7 @@ void walk_multi_point(const batch_type& batch, multiple_time_domain_evaluation& 
                                        .outputs = {record.values + rows * m, record.unknown_derivatives + rows * m,
                                                    record.node_derivatives + node_derivative_entries * m}};
                 double gates[rows][Points];
-                gates_of_pass(record, run.parameters, periods, pass, gates);
+                gates_of_pass<Points, touch_next_outputs>(record, run.parameters, periods, pass, gates);
                 write_pass(pass, gates);
             }
         }
@@ -364,12 +378,6 @@ void write_streamed_pass(const multiple_time_domain_evaluation& record, const me
     static constexpr std::array<double, streamed_points_per_pass> minus_one = filled(-1.0), plus_one = filled(1.0);
     const uint32_t* nodes = pass.member + svpwm::first_node_index;
     const int count = pass.count;
-    // The next member stores at these points of its own arrays after its whole pass of the law.
-    if (pass.next_member_follows) {
-        for (int slot = 0; slot < 3; ++slot)
-            for (uint32_t entry = 0; entry < stamp_entries[slot]; ++entry)
-                touch_pages(pass.outputs[slot][stamp_entries[slot] + entry], pass.first, static_cast<uint32_t>(count));
-    }
     double values[streamed_points_per_pass];
     for (uint32_t k = 0; k < rows; ++k) {
         const uint32_t plus = svpwm::gate_terminal(k);
@@ -393,11 +401,11 @@ void write_streamed_pass(const multiple_time_domain_evaluation& record, const me
 void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices) {
     const streamed_copy copy = streamed_copy_of(batch, record.point_count);
     if (copy == nullptr) {
-        walk_multi_point<cached_points_per_pass>(
+        walk_multi_point<cached_points_per_pass, false>(
             batch, record, indices,
             [&](const member_pass& pass, const auto& gates) { write_cached_pass(record, pass, gates); });
     } else {
-        walk_multi_point<streamed_points_per_pass>(
+        walk_multi_point<streamed_points_per_pass, true>(
             batch, record, indices,
             [&](const member_pass& pass, const auto& gates) { write_streamed_pass(record, pass, gates, copy); });
         _mm_sfence();  // as after the single-point members
