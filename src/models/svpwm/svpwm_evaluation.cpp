@@ -268,7 +268,7 @@ struct member_pass {
 
 // The law's gates of every point of a pass, svpwm_law_block points at a time with the last block
 // padded with its first point.
-template <uint32_t Points, bool touch_next_outputs>
+template <uint32_t Points, bool streamed>
 void gates_of_pass(const multiple_time_domain_evaluation& record, const instance_parameters<svpwm>& parameters,
                    const svpwm_period (&periods)[svpwm_law_block], const member_pass& pass,
                    double (&gates)[rows][Points]) {
@@ -276,25 +276,22 @@ void gates_of_pass(const multiple_time_domain_evaluation& record, const instance
     const int blocks = (pass.count + svpwm_law_block - 1) / svpwm_law_block;
     for (int block = 0; block < pass.count; block += svpwm_law_block) {
         const int filled = std::min(svpwm_law_block, pass.count - block);
-        // The next member's inputs at these points, a share per block while the law computes: its
-        // 23 arrays start at unrelated places, where the hardware prefetcher would only catch on
-        // after a few misses in each.
-        if (pass.next_member_follows) {
+        // Past the cache, the next member's inputs at these points, a share per block while the law
+        // computes: its 23 arrays start at unrelated places, where the hardware prefetcher would only
+        // catch on after a few misses in each. And the pages of its entry arrays at these points:
+        // streamed stores wait for their page walks, and every store behind them with them, so the
+        // walks run beside the law instead of in a burst ahead of the stores. Cached passes find
+        // their inputs in cache, where the prefetches measured slower on 10 members.
+        if (streamed && pass.next_member_follows) {
             const int share = block / svpwm_law_block;
             for (uint32_t a = input_arrays_per_member * share / blocks;
                  a < input_arrays_per_member * (share + 1) / blocks; ++a)
                 prefetch_member_inputs(record, pass.member + stride, a, pass.first, pass.count);
-            // Streamed stores wait for their page walks, and every store behind them with them: the
-            // pages of the next member's entry arrays at these points, a share per block too, so
-            // that the walks run beside the law instead of in a burst ahead of the stores.
-            if constexpr (touch_next_outputs) {
-                for (uint32_t a = results_per_member * share / blocks; a < results_per_member * (share + 1) / blocks;
-                     ++a) {
-                    const int slot = a < rows ? 0 : a < 2 * rows ? 1 : 2;
-                    const uint32_t entry = a - (slot == 0 ? 0 : slot == 1 ? rows : 2 * rows);
-                    touch_pages(pass.outputs[slot][stamp_entries[slot] + entry], pass.first,
-                                static_cast<uint32_t>(pass.count));
-                }
+            for (uint32_t a = results_per_member * share / blocks; a < results_per_member * (share + 1) / blocks; ++a) {
+                const int slot = a < rows ? 0 : a < 2 * rows ? 1 : 2;
+                const uint32_t entry = a - (slot == 0 ? 0 : slot == 1 ? rows : 2 * rows);
+                touch_pages(pass.outputs[slot][stamp_entries[slot] + entry], pass.first,
+                            static_cast<uint32_t>(pass.count));
             }
         }
         svpwm_law_inputs in[svpwm_law_block];
@@ -312,7 +309,7 @@ void gates_of_pass(const multiple_time_domain_evaluation& record, const instance
 
 // Every member's points through the law a pass of Points at a time, each pass's arrays written by
 // write_pass(pass, gates).
-template <uint32_t Points, bool touch_next_outputs, class WritePass>
+template <uint32_t Points, bool streamed, class WritePass>
 void walk_multi_point(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices,
                       WritePass write_pass) {
     const uint32_t points = record.point_count;
@@ -330,7 +327,7 @@ void walk_multi_point(const batch_type& batch, multiple_time_domain_evaluation& 
                                        .outputs = {record.values + rows * m, record.unknown_derivatives + rows * m,
                                                    record.node_derivatives + node_derivative_entries * m}};
                 double gates[rows][Points];
-                gates_of_pass<Points, touch_next_outputs>(record, run.parameters, periods, pass, gates);
+                gates_of_pass<Points, streamed>(record, run.parameters, periods, pass, gates);
                 write_pass(pass, gates);
             }
         }
