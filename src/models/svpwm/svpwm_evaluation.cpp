@@ -77,6 +77,7 @@ void for_each_run(const batch_type& batch, F&& visit) {
 }
 
 // Per member and point: the values, their lambda-derivatives and the node derivatives.
+constexpr uint32_t stamp_entries[3] = {rows, rows, node_derivative_entries};
 constexpr uint32_t results_per_member = 2 * rows + node_derivative_entries;
 
 // Past this many bytes of results an evaluation's arrays bypass the cache: through it, every line is
@@ -91,6 +92,19 @@ streamed_copy streamed_copy_of(const batch_type& batch, uint64_t points) {
     for_each_run(batch, [&](const auto&, uint32_t, const run_type& run) { members += run.count; });
     if (members * points * results_per_member * sizeof(double) <= streamed_result_bytes) return nullptr;
     return streamed_copy_for(active_vector_build());
+}
+
+// A streamed store to a page the TLB does not hold waits for the page walk, and every store behind
+// it with it. The streamed routines touch one line of each page that begins among the count values
+// from `ahead` past `at`, a while before they store there, so that the walk runs while the law
+// computes. Those addresses may lie past the host's arrays: they are worked out as integers and only
+// prefetched, which never faults.
+[[gnu::always_inline]] inline void touch_pages(const double* at, uint32_t ahead, uint32_t count) {
+    constexpr uintptr_t page = 4096;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(at) + sizeof(double) * ahead;
+    const uintptr_t end = begin + sizeof(double) * count;
+    for (uintptr_t line = (begin + page - 1) & ~(page - 1); line < end; line += page)
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1, 0);
 }
 
 // One member at one point: its nodes, its lambda and where its results go.
@@ -152,16 +166,20 @@ private:
 
     // The block's members follow each other in every stamp's array, from its first member's place.
     void stream_block(const svpwm_law_results (&law)[svpwm_law_block]) const {
-        constexpr uint32_t entries[3] = {rows, rows, node_derivative_entries};
         double staged[3][svpwm_law_block * node_derivative_entries];
         for (int c = 0; c < filled_; ++c)
             write_lane(law, c, [&](int slot, uint32_t entry, double value) {
-                staged[slot][entries[slot] * static_cast<uint32_t>(c) + entry] = value;
+                staged[slot][stamp_entries[slot] * static_cast<uint32_t>(c) + entry] = value;
             });
-        for (int slot = 0; slot < 3; ++slot)
-            stream_whole_lines(stream_, lanes_[0].outputs[slot], staged[slot],
-                               static_cast<int>(entries[slot]) * filled_);
+        for (int slot = 0; slot < 3; ++slot) {
+            const uint32_t count = stamp_entries[slot] * static_cast<uint32_t>(filled_);
+            touch_pages(lanes_[0].outputs[slot], stamp_entries[slot] * pages_touched_members_ahead, count);
+            stream_whole_lines(stream_, lanes_[0].outputs[slot], staged[slot], static_cast<int>(count));
+        }
     }
+
+    // Each block touches the pages of the block two after it.
+    static constexpr uint32_t pages_touched_members_ahead = 2 * svpwm_law_block;
 
     const Record& record_;
     Write write_;
@@ -224,9 +242,11 @@ void single_point_rhs(const batch_type& batch, Record& record, const uint32_t* i
 constexpr uint32_t input_arrays_per_member = svpwm::num_nodes + 1;
 
 // Asks for the cache lines of points [first, first + count) of input array `array` of the member
-// whose index record is `member`.
-void prefetch_member_inputs(const multiple_time_domain_evaluation& record, const uint32_t* member, uint32_t array,
-                            uint32_t first, int count) {
+// whose index record is `member`. Always inlined: the compiler counts a prefetch as no side effect,
+// finds a function of nothing else pure and drops its calls.
+[[gnu::always_inline]] inline void prefetch_member_inputs(const multiple_time_domain_evaluation& record,
+                                                          const uint32_t* member, uint32_t array, uint32_t first,
+                                                          int count) {
     const double* values = array < svpwm::num_nodes ? record.solution[member[svpwm::first_node_index + array]]
                                                     : record.sources[member[svpwm::lambda_index]];
     const uintptr_t begin = reinterpret_cast<uintptr_t>(values + first);
@@ -248,7 +268,7 @@ struct member_pass {
 
 // The law's gates of every point of a pass, svpwm_law_block points at a time with the last block
 // padded with its first point.
-template <uint32_t Points>
+template <uint32_t Points, bool streamed>
 void gates_of_pass(const multiple_time_domain_evaluation& record, const instance_parameters<svpwm>& parameters,
                    const svpwm_period (&periods)[svpwm_law_block], const member_pass& pass,
                    double (&gates)[rows][Points]) {
@@ -256,14 +276,23 @@ void gates_of_pass(const multiple_time_domain_evaluation& record, const instance
     const int blocks = (pass.count + svpwm_law_block - 1) / svpwm_law_block;
     for (int block = 0; block < pass.count; block += svpwm_law_block) {
         const int filled = std::min(svpwm_law_block, pass.count - block);
-        // The next member's inputs at these points, a share per block while the law computes: its
-        // 23 arrays start at unrelated places, where the hardware prefetcher would only catch on
-        // after a few misses in each.
-        if (pass.next_member_follows) {
+        // Past the cache, the next member's inputs at these points, a share per block while the law
+        // computes: its 23 arrays start at unrelated places, where the hardware prefetcher would only
+        // catch on after a few misses in each. And the pages of its entry arrays at these points:
+        // streamed stores wait for their page walks, and every store behind them with them, so the
+        // walks run beside the law instead of in a burst ahead of the stores. Cached passes find
+        // their inputs in cache, where the prefetches measured slower on 10 members.
+        if (streamed && pass.next_member_follows) {
             const int share = block / svpwm_law_block;
             for (uint32_t a = input_arrays_per_member * share / blocks;
                  a < input_arrays_per_member * (share + 1) / blocks; ++a)
                 prefetch_member_inputs(record, pass.member + stride, a, pass.first, pass.count);
+            for (uint32_t a = results_per_member * share / blocks; a < results_per_member * (share + 1) / blocks; ++a) {
+                const int slot = a < rows ? 0 : a < 2 * rows ? 1 : 2;
+                const uint32_t entry = a - (slot == 0 ? 0 : slot == 1 ? rows : 2 * rows);
+                touch_pages(pass.outputs[slot][stamp_entries[slot] + entry], pass.first,
+                            static_cast<uint32_t>(pass.count));
+            }
         }
         svpwm_law_inputs in[svpwm_law_block];
         for (int c = 0; c < svpwm_law_block; ++c) {
@@ -280,7 +309,7 @@ void gates_of_pass(const multiple_time_domain_evaluation& record, const instance
 
 // Every member's points through the law a pass of Points at a time, each pass's arrays written by
 // write_pass(pass, gates).
-template <uint32_t Points, class WritePass>
+template <uint32_t Points, bool streamed, class WritePass>
 void walk_multi_point(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices,
                       WritePass write_pass) {
     const uint32_t points = record.point_count;
@@ -298,7 +327,7 @@ void walk_multi_point(const batch_type& batch, multiple_time_domain_evaluation& 
                                        .outputs = {record.values + rows * m, record.unknown_derivatives + rows * m,
                                                    record.node_derivatives + node_derivative_entries * m}};
                 double gates[rows][Points];
-                gates_of_pass(record, run.parameters, periods, pass, gates);
+                gates_of_pass<Points, streamed>(record, run.parameters, periods, pass, gates);
                 write_pass(pass, gates);
             }
         }
@@ -369,11 +398,11 @@ void write_streamed_pass(const multiple_time_domain_evaluation& record, const me
 void multi_point_full(const batch_type& batch, multiple_time_domain_evaluation& record, const uint32_t* indices) {
     const streamed_copy copy = streamed_copy_of(batch, record.point_count);
     if (copy == nullptr) {
-        walk_multi_point<cached_points_per_pass>(
+        walk_multi_point<cached_points_per_pass, false>(
             batch, record, indices,
             [&](const member_pass& pass, const auto& gates) { write_cached_pass(record, pass, gates); });
     } else {
-        walk_multi_point<streamed_points_per_pass>(
+        walk_multi_point<streamed_points_per_pass, true>(
             batch, record, indices,
             [&](const member_pass& pass, const auto& gates) { write_streamed_pass(record, pass, gates, copy); });
         _mm_sfence();  // as after the single-point members
