@@ -35,7 +35,7 @@ struct default_init_allocator {
     }
     void deallocate(T* memory, std::size_t count) noexcept {
         if (count < huge_page_size / sizeof(T)) return std::allocator<T>().deallocate(memory, count);
-        ::operator delete (memory, count * sizeof(T), std::align_val_t{huge_page_size});
+        ::operator delete (memory, std::align_val_t{huge_page_size});
     }
 
     template <typename U>
