@@ -288,8 +288,9 @@ void gates_of_pass(const multiple_time_domain_evaluation& record, const instance
                  a < input_arrays_per_member * (share + 1) / blocks; ++a)
                 prefetch_member_inputs(record, pass.member + stride, a, pass.first, pass.count);
             for (uint32_t a = results_per_member * share / blocks; a < results_per_member * (share + 1) / blocks; ++a) {
-                const int slot = a < rows ? 0 : a < 2 * rows ? 1 : 2;
-                const uint32_t entry = a - (slot == 0 ? 0 : slot == 1 ? rows : 2 * rows);
+                // Entries 0 .. rows − 1 are the values, then as many lambda-derivatives, then the node ones.
+                const uint32_t slot = std::min(a / rows, 2u);
+                const uint32_t entry = a - rows * slot;
                 touch_pages(pass.outputs[slot][stamp_entries[slot] + entry], pass.first,
                             static_cast<uint32_t>(pass.count));
             }
