@@ -334,11 +334,10 @@ template <typename widest, int block, int rows, bool checked>
 // The next outputs from output `index` (counted after the lead) on into chunk, at most `remaining` of
 // them; answers how many. Whole full tops go `block` at a time; the rest of a top goes at most
 // chunk_size outputs at a time.
-// Inlined, as all the kernel, into the build for one instruction set.
-template <typename widest, int block, int rows>
+template <typename widest, int block, int rows, bool checked>
 [[gnu::always_inline]] inline std::ptrdiff_t fill_chunk(const stuffed_input& input, const symbol_window& window,
-                                                        double gain, bool finite, std::ptrdiff_t index,
-                                                        std::ptrdiff_t remaining, double* chunk) {
+                                                        double gain, std::ptrdiff_t index, std::ptrdiff_t remaining,
+                                                        double* chunk) {
     const std::ptrdiff_t period = input.period();
     const std::ptrdiff_t top = index / period;
     const std::ptrdiff_t phase = index % period;
@@ -346,11 +345,7 @@ template <typename widest, int block, int rows>
     // that do not fill a block.
     const std::ptrdiff_t whole_tops = std::min(remaining / period, input.symbol_count() - top);
     if (phase == 0 && whole_tops > 0 && input.full(top)) {
-        if (finite) {
-            whole_full_tops<widest, block, rows, false>(input, window, gain, top, whole_tops, chunk);
-        } else {
-            whole_full_tops<widest, block, rows, true>(input, window, gain, top, whole_tops, chunk);
-        }
+        whole_full_tops<widest, block, rows, checked>(input, window, gain, top, whole_tops, chunk);
         return whole_tops * period;
     }
     const std::ptrdiff_t count = std::min({period - phase, chunk_size, remaining});
@@ -362,67 +357,97 @@ template <typename widest, int block, int rows>
     return count;
 }
 
-// The common row counts unrolled. `block` tops of two groups of sums fill the registers: four on
-// the sixteen of SSE2 and AVX2, eight on the thirty-two of AVX-512.
-template <typename widest, int block>
-[[gnu::always_inline]] inline std::ptrdiff_t fill_chunk_of_rows(const stuffed_input& input, const symbol_window& window,
-                                                                double gain, bool finite, std::ptrdiff_t index,
-                                                                std::ptrdiff_t remaining, double* chunk) {
-    switch (input.rows()) {
-        case 1: return fill_chunk<widest, block, 1>(input, window, gain, finite, index, remaining, chunk);
-        case 2: return fill_chunk<widest, block, 2>(input, window, gain, finite, index, remaining, chunk);
-        case 3: return fill_chunk<widest, block, 3>(input, window, gain, finite, index, remaining, chunk);
-        case 4: return fill_chunk<widest, block, 4>(input, window, gain, finite, index, remaining, chunk);
-        case 5: return fill_chunk<widest, block, 5>(input, window, gain, finite, index, remaining, chunk);
-        case 6: return fill_chunk<widest, block, 6>(input, window, gain, finite, index, remaining, chunk);
-        case 7: return fill_chunk<widest, block, 7>(input, window, gain, finite, index, remaining, chunk);
-        case 8: return fill_chunk<widest, block, 8>(input, window, gain, finite, index, remaining, chunk);
-        default: return fill_chunk<widest, block, 0>(input, window, gain, finite, index, remaining, chunk);
+// Outputs index .. end − 1 (counted after the lead) into out, chunk by chunk.
+template <typename widest, int block, int rows, bool checked>
+[[gnu::always_inline]] inline void fill_chunks(const stuffed_input& input, const symbol_window& window, double gain,
+                                               std::ptrdiff_t index, std::ptrdiff_t end, double* out) {
+    for (std::ptrdiff_t at = index; at < end;) {
+        at += fill_chunk<widest, block, rows, checked>(input, window, gain, at, end - at, out + (at - index));
     }
 }
 
-// Outputs index .. end − 1 (counted after the lead) into out, chunk by chunk, the symbols they meet
-// checked once.
-template <typename widest, int block>
-[[gnu::always_inline]] inline void fill_outputs(const stuffed_input& input, const symbol_window& window, double gain,
-                                                std::ptrdiff_t index, std::ptrdiff_t end, double* out) {
+// The kernel for one instruction set: the same operations in the same order on its registers. It is
+// split into a function per row count and check, since the compilers take many minutes over one
+// function that inlines all of them; each takes a whole fill, so the choice is made once per fill.
+// `block` tops of two groups of sums fill the registers: four on the sixteen of SSE2 and AVX2, eight
+// on the thirty-two of AVX-512.
+struct sse2_kernel {
+    template <int rows, bool checked>
+    [[gnu::noinline]] static void fill(const stuffed_input& input, const symbol_window& window, double gain,
+                                       std::ptrdiff_t index, std::ptrdiff_t end, double* out) {
+        fill_chunks<pair, 4, rows, checked>(input, window, gain, index, end, out);
+    }
+    [[gnu::noinline]] static bool finite(const stuffed_input& input, const symbol_window& window, std::ptrdiff_t first,
+                                         std::ptrdiff_t end) {
+        return input.finite_symbols<pair>(window, first, end);
+    }
+};
+
+struct avx2_kernel {
+    template <int rows, bool checked>
+    [[gnu::noinline, gnu::target("avx2")]] static void fill(const stuffed_input& input, const symbol_window& window,
+                                                            double gain, std::ptrdiff_t index, std::ptrdiff_t end,
+                                                            double* out) {
+        fill_chunks<quad, 4, rows, checked>(input, window, gain, index, end, out);
+    }
+    [[gnu::noinline, gnu::target("avx2")]] static bool finite(const stuffed_input& input, const symbol_window& window,
+                                                              std::ptrdiff_t first, std::ptrdiff_t end) {
+        return input.finite_symbols<quad>(window, first, end);
+    }
+};
+
+struct avx512_kernel {
+    template <int rows, bool checked>
+    [[gnu::noinline, gnu::target("avx512f")]] static void fill(const stuffed_input& input, const symbol_window& window,
+                                                               double gain, std::ptrdiff_t index, std::ptrdiff_t end,
+                                                               double* out) {
+        fill_chunks<octet, 8, rows, checked>(input, window, gain, index, end, out);
+    }
+    [[gnu::noinline, gnu::target("avx512f")]] static bool finite(const stuffed_input& input,
+                                                                 const symbol_window& window, std::ptrdiff_t first,
+                                                                 std::ptrdiff_t end) {
+        return input.finite_symbols<octet>(window, first, end);
+    }
+};
+
+// The common row counts unrolled.
+template <typename kernel, bool checked>
+void fill_rows(const stuffed_input& input, const symbol_window& window, double gain, std::ptrdiff_t index,
+               std::ptrdiff_t end, double* out) {
+    switch (input.rows()) {
+        case 1: return kernel::template fill<1, checked>(input, window, gain, index, end, out);
+        case 2: return kernel::template fill<2, checked>(input, window, gain, index, end, out);
+        case 3: return kernel::template fill<3, checked>(input, window, gain, index, end, out);
+        case 4: return kernel::template fill<4, checked>(input, window, gain, index, end, out);
+        case 5: return kernel::template fill<5, checked>(input, window, gain, index, end, out);
+        case 6: return kernel::template fill<6, checked>(input, window, gain, index, end, out);
+        case 7: return kernel::template fill<7, checked>(input, window, gain, index, end, out);
+        case 8: return kernel::template fill<8, checked>(input, window, gain, index, end, out);
+        default: return kernel::template fill<0, checked>(input, window, gain, index, end, out);
+    }
+}
+
+// Outputs index .. end − 1 (counted after the lead) into out, the symbols they meet checked once.
+template <typename kernel>
+void fill_outputs(const stuffed_input& input, const symbol_window& window, double gain, std::ptrdiff_t index,
+                  std::ptrdiff_t end, double* out) {
     const std::ptrdiff_t period = input.period();
     const std::ptrdiff_t oldest = std::max<std::ptrdiff_t>(index / period - (input.rows() - 1), 0);
     const std::ptrdiff_t newest = std::min((end - 1) / period, input.symbol_count() - 1);
-    const bool finite = input.finite_symbols<widest>(window, oldest, newest + 1);
-    for (std::ptrdiff_t at = index; at < end;) {
-        at += fill_chunk_of_rows<widest, block>(input, window, gain, finite, at, end - at, out + (at - index));
+    if (kernel::finite(input, window, oldest, newest + 1)) {
+        fill_rows<kernel, false>(input, window, gain, index, end, out);
+    } else {
+        fill_rows<kernel, true>(input, window, gain, index, end, out);
     }
 }
 
 }  // namespace
 
-// The same operations in the same order on SSE2, AVX2 and AVX-512 registers. The choice is made when
-// the filter is built rather than by the loader, so that it comes after any sanitizer runtime has
-// started.
+// The choice of instruction set is made when the filter is built rather than by the loader, so that
+// it comes after any sanitizer runtime has started.
 struct zero_stuffed_filter::input : stuffed_input {
     using stuffed_input::stuffed_input;
 };
-
-namespace {
-
-void fill_outputs_sse2(const stuffed_input& input, const symbol_window& window, double gain, std::ptrdiff_t index,
-                       std::ptrdiff_t end, double* out) {
-    fill_outputs<pair, 4>(input, window, gain, index, end, out);
-}
-
-[[gnu::target("avx2")]] void fill_outputs_avx2(const stuffed_input& input, const symbol_window& window, double gain,
-                                               std::ptrdiff_t index, std::ptrdiff_t end, double* out) {
-    fill_outputs<quad, 4>(input, window, gain, index, end, out);
-}
-
-[[gnu::target("avx512f")]] void fill_outputs_avx512(const stuffed_input& input, const symbol_window& window,
-                                                    double gain, std::ptrdiff_t index, std::ptrdiff_t end,
-                                                    double* out) {
-    fill_outputs<octet, 8>(input, window, gain, index, end, out);
-}
-
-}  // namespace
 
 zero_stuffed_filter::zero_stuffed_filter(std::span<const double> symbols, std::int32_t upsampling_period,
                                          std::size_t lead, std::span<const double> taps, double gain,
@@ -460,9 +485,9 @@ void zero_stuffed_filter::fill(double* out, std::size_t first, std::size_t count
     const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(first + count) - lead;
     if (index >= end) return;
     switch (build_) {
-        case filter_build::avx512: return fill_outputs_avx512(*input_, window, gain_, index, end, out + zeros);
-        case filter_build::avx2: return fill_outputs_avx2(*input_, window, gain_, index, end, out + zeros);
-        default: return fill_outputs_sse2(*input_, window, gain_, index, end, out + zeros);
+        case filter_build::avx512: return fill_outputs<avx512_kernel>(*input_, window, gain_, index, end, out + zeros);
+        case filter_build::avx2: return fill_outputs<avx2_kernel>(*input_, window, gain_, index, end, out + zeros);
+        default: return fill_outputs<sse2_kernel>(*input_, window, gain_, index, end, out + zeros);
     }
 }
 
