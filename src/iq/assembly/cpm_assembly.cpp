@@ -115,7 +115,8 @@ enum block_state : int { unclaimed, claimed, filtered };
 // cannot be split) as soon as its pages are cleared, one task sums the phase block by block as the
 // frequencies arrive, and each block's cosines and sines follow as soon as its phase is summed, its
 // time grid beside them. The sum has to go one sample after the other, so it is taken right after the
-// first block's filter and filters a block itself when no thread has yet; the other vectors' pages
+// first block's filter, leaves the divisions by fs to the filter tasks, and filters a block itself
+// when no thread has yet; the other vectors' pages
 // are cleared while it runs. Every sample gets the bits the single-thread road gives it.
 void assemble_on_threads(iq_waveform& waveform, std::size_t samples, const cpm_amplitudes& amplitudes,
                          std::span<const double> taps, const waveform_timing& timing, upsampling_method method,
@@ -189,6 +190,7 @@ void assemble_on_threads(iq_waveform& waveform, std::size_t samples, const cpm_a
         } else {
             shape_branch(phase, whole, 0, samples, taps, timing, method, scale);
         }
+        divide_by_sample_rate(std::span<double>(phase).subspan(first, count), timing.sample_rate);
         state[b] = filtered;
         waits.advance();
     };
@@ -207,7 +209,7 @@ void assemble_on_threads(iq_waveform& waveform, std::size_t samples, const cpm_a
                     filter(filtered_by);
                     if (!waits.wait_until([&] { return state[filtered_by].load() == filtered; })) return;
                     const auto [first, count] = block(b);
-                    accumulator.advance(std::span<double>(phase).subspan(first, count));
+                    accumulator.advance_by_steps(std::span<double>(phase).subspan(first, count));
                     summed = first + count;
                     waits.advance();
                 }
