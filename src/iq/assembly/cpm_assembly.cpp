@@ -230,13 +230,11 @@ void assemble_on_threads(iq_waveform& waveform, std::size_t samples, const cpm_a
             }
         }
     };
-    // Page by page across the vectors, so that the turns and time grids of the first blocks need not
-    // wait for all of the phase's pages.
+    // The phase's pages first: its filter and sum wait for them, the turns and time grids only later.
     const auto clear_huge_pages = [&] {
-        const std::size_t most = std::max({phase_room.pieces(), i_room.pieces(), time_room.pieces()});
-        for (std::size_t p = 0; p < most; ++p) {
-            for (cleared_room& room : rooms) {
-                if (p < room.pieces() && room.huge(p)) clear(room, p);
+        for (cleared_room& room : rooms) {
+            for (std::size_t p = 0; p < room.pieces(); ++p) {
+                if (room.huge(p)) clear(room, p);
             }
         }
     };
