@@ -114,6 +114,9 @@ TEST_F(default_rates, large_waveforms_come_out_the_same_on_any_number_of_threads
     const linear_symbols drawn(draw, indices.size(), map);
     std::vector<double> amplitudes;
     for (const std::uint32_t m : indices) amplitudes.push_back(2.0 * m - 3.0);
+    // CPM's amplitudes mapped a block at a time, from the indices or drawn there.
+    const cpm_amplitudes mapped_amplitudes(indices, 4);
+    const cpm_amplitudes drawn_amplitudes(draw, indices.size(), 4);
     std::vector<double> long_taps;
     ASSERT_FALSE(design_raised_cosine(long_taps, timing.symbol_rate, timing.sample_rate, 1100, 0.35));
     const struct {
@@ -130,12 +133,16 @@ TEST_F(default_rates, large_waveforms_come_out_the_same_on_any_number_of_threads
         const iq_waveform cpm = assemble_cpm_waveform(amplitudes, c.taps, timing, c.method, 0.5, 1);
         expect_identical(assemble_linear_waveform(mapped, c.taps, timing, c.method, 0.35, 1), linear);
         expect_identical(assemble_linear_waveform(drawn, c.taps, timing, c.method, 0.35, 1), linear);
+        expect_identical(assemble_cpm_waveform(mapped_amplitudes, c.taps, timing, c.method, 0.5, 1), cpm);
+        expect_identical(assemble_cpm_waveform(drawn_amplitudes, c.taps, timing, c.method, 0.5, 1), cpm);
         for (const int threads : {2, 3, 4, 8}) {
             SCOPED_TRACE(testing::Message() << threads << " threads");
             expect_identical(assemble_linear_waveform(symbols, c.taps, timing, c.method, 0.35, threads), linear);
             expect_identical(assemble_linear_waveform(mapped, c.taps, timing, c.method, 0.35, threads), linear);
             expect_identical(assemble_linear_waveform(drawn, c.taps, timing, c.method, 0.35, threads), linear);
             expect_identical(assemble_cpm_waveform(amplitudes, c.taps, timing, c.method, 0.5, threads), cpm);
+            expect_identical(assemble_cpm_waveform(mapped_amplitudes, c.taps, timing, c.method, 0.5, threads), cpm);
+            expect_identical(assemble_cpm_waveform(drawn_amplitudes, c.taps, timing, c.method, 0.5, threads), cpm);
         }
     }
 }

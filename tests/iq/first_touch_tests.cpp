@@ -39,5 +39,28 @@ TEST(first_touch, pieces_tile_the_room_one_frame_at_most) {
     }
 }
 
+// An empty vector's room of a huge page or more ends on a huge page too where that adds at most a
+// sixteenth, so that no ragged tail of small pages is left to fault in; other rooms are not rounded.
+TEST(first_touch, room_of_a_huge_page_or_more_is_whole_huge_pages_where_little_is_added) {
+    constexpr std::size_t per_page = huge_page / sizeof(double);
+    const struct {
+        std::size_t samples;
+        std::size_t huge_pages;  // 0: left as asked
+    } cases[] = {{100, 0},      {per_page - 1, 0}, {per_page, 1}, {8 * per_page + 1, 0}, {16 * per_page + 1, 17},
+                 {1'000'000, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.samples);
+        sample_vector vector;
+        const std::vector<page_piece> pieces = reserve_in_pieces(vector, c.samples);
+        if (c.huge_pages == 0) {
+            EXPECT_EQ(vector.capacity(), c.samples);
+            continue;
+        }
+        EXPECT_EQ(vector.capacity() * sizeof(double), c.huge_pages * huge_page);
+        ASSERT_EQ(pieces.size(), c.huge_pages);
+        for (const page_piece& piece : pieces) EXPECT_TRUE(piece.huge);
+    }
+}
+
 }  // namespace
 }  // namespace korvi::iq

@@ -181,6 +181,13 @@ TEST(accumulate_phase, integrates_the_previous_sample) {
     std::vector<double> samples{1, 2, 3, 100};
     accumulate_phase(samples, 2);
     EXPECT_EQ(samples, (std::vector<double>{0, 0.5, 1.5, 3.0}));
+    // The same sum from steps divided beforehand, in pieces.
+    std::vector<double> steps{1, 2, 3, 100};
+    divide_by_sample_rate(steps, 2);
+    phase_accumulator accumulator(2);
+    accumulator.advance_by_steps(std::span(steps).first(1));
+    accumulator.advance_by_steps(std::span(steps).subspan(1));
+    EXPECT_EQ(steps, samples);
 }
 
 TEST(build_time_grid, index_times_sample_period) {

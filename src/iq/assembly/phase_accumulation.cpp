@@ -9,6 +9,20 @@ void accumulate_phase(std::span<double> samples, double sample_rate) {
     phase_accumulator(sample_rate).advance(samples);
 }
 
+void divide_by_sample_rate(std::span<double> samples, double sample_rate) {
+    for (double& sample : samples) sample = sample / sample_rate;
+}
+
+void phase_accumulator::advance_by_steps(std::span<double> steps) {
+    double phase = phase_;
+    for (double& step : steps) {
+        const double next = phase + step;
+        step = phase;
+        phase = next;
+    }
+    phase_ = phase;
+}
+
 void phase_accumulator::advance(std::span<double> samples) {
     // A block's steps y / fs first, side by side in vector registers; then the running sum, which
     // alone has to go one sample after the other. Same divisions, same additions in the same order.

@@ -37,13 +37,14 @@ uint32_t cpm_iq_source::setup_instance(host_interface& host, instance_parameters
     const filter_parameter_list list = check_shape_parameter(check, choice, p);
     if (check.rejected()) return 0;
 
-    std::optional<iq_symbol_source> source = obtain_symbols(host, p, p);
+    std::optional<iq_symbol_source> source = obtain_symbols(host, p, p, true);
     if (!source) return 0;
     std::vector<double> taps;
     const auto tap_count = static_cast<int32_t>(p.nTaps);
     if (auto failed = choice.design(taps, choice.shape, list, source->timing, tap_count))
         return reject_design(host, *failed);
-    const std::vector<double> amplitudes = iq::map_cpm_symbols(source->indices, p.M);
+    const iq::cpm_amplitudes amplitudes = source->draw ? iq::cpm_amplitudes(*source->draw, source->symbol_count, p.M)
+                                                       : iq::cpm_amplitudes(source->indices, p.M);
     // h = 2 × deviation × T with T = k / Fb for every bit source: the deviation is the frequency
     // offset of amplitude 1 under a unit-area pulse.
     const double bits_per_symbol = iq::bits_per_symbol(p.M);
