@@ -69,19 +69,25 @@ private:
     // Erased slots are dropped and the table sized for more than four times the live positions, so
     // it grows fourfold as records are added (a table that doubled put its 1 MB step on small pages,
     // 1,700 page faults per 10^5 commits) but does not grow while one record is filed again and again.
-    // The old table is read in order, so each of its slots goes to one of four new slots in order
-    // too: the writes run in four streams and the probes find lines just written.
+    // The live slots are first packed to the front of the old table, without a branch on which of
+    // them are live: that is random, and a branch mispredicted on half of them. Read in order, as the
+    // table grows fourfold they go to four runs of the new one in order, so the probes find lines
+    // just written.
     void rebuild() {
         size_t size = 8;
         while (size < 4 * (live_ + 1)) size *= 2;
         std::vector<slot, huge_page_allocator<slot>> grown(size);
+        size_t packed = 0;
+        for (const slot s : slots_) {
+            slots_[packed] = s;
+            packed += s.position < erased ? 1 : 0;
+        }
         const size_t grown_mask = size - 1;
-        for (const slot& s : slots_)
-            if (s.position < erased) {
-                size_t i = s.hash & grown_mask;
-                while (grown[i].position != empty) i = (i + 1) & grown_mask;
-                grown[i] = s;
-            }
+        for (size_t k = 0; k < packed; ++k) {
+            size_t i = slots_[k].hash & grown_mask;
+            while (grown[i].position != empty) i = (i + 1) & grown_mask;
+            grown[i] = slots_[k];
+        }
         slots_.swap(grown);
         filled_ = live_;
     }
