@@ -19,6 +19,10 @@ public:
             if (slots_[i].position != erased && slots_[i].hash == hash) visit(slots_[i].position);
     }
 
+    // Whether a look-up is likely to miss the cache: a table of up to 256 KB stays in the core's
+    // own cache between commits, and computing a hash early only to fetch its slot would cost there.
+    bool misses_cache() const { return slots_.size() > (size_t{1} << 15); }
+
     // Starts loading the slot where a look-up of `hash` begins, so that a miss on a large table
     // overlaps the caller's work until the look-up.
     void prefetch(uint32_t hash) const {
