@@ -220,6 +220,11 @@ private:
             if (modifier.state() == instance_state::committed) return none;
             const uint32_t id = modifier.id();
             const instance_state begun = modifier.finish_commit();
+            // The set-up may still change the record, so this hash only aims a prefetch: the index
+            // slot of a large batch misses the cache, and the load overlaps the set-up.
+            if (const record_hash_index& index = entries_[modifier.target_model()].pending_index;
+                begun == instance_state::new_instance && index.misses_cache())
+                index.prefetch(parameter_descriptor<record>::hash(modifier.working()));
             const uint32_t result = M::setup_instance(host_, modifier.working());
             modifier.record_result(result);
             if (result != 1) return none;

@@ -19,6 +19,16 @@ public:
             if (slots_[i].position != erased && slots_[i].hash == hash) visit(slots_[i].position);
     }
 
+    // Whether a look-up is likely to miss the cache: a table of up to 256 KB stays in the core's
+    // own cache between commits, and computing a hash early only to fetch its slot would cost there.
+    bool misses_cache() const { return slots_.size() > (size_t{1} << 15); }
+
+    // Starts loading the slot where a look-up of `hash` begins, so that a miss on a large table
+    // overlaps the caller's work until the look-up.
+    void prefetch(uint32_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask()]);
+    }
+
     void insert(uint32_t hash, uint32_t position) {
         if (2 * (filled_ + 1) > slots_.size()) rebuild();
         place(hash, position);
@@ -42,10 +52,11 @@ public:
 
 private:
     static constexpr uint32_t empty = 0xffffffffu;
-    static constexpr uint32_t erased = 0xfffffffeu;
+    static constexpr uint32_t erased = 0xfffffffeu;  // below it, a position
 
+    // Every byte of an empty slot is 0xff, so a new table is filled as one block.
     struct slot {
-        uint32_t hash = 0;
+        uint32_t hash = empty;
         uint32_t position = empty;
     };
 
@@ -62,14 +73,27 @@ private:
     // Erased slots are dropped and the table sized for more than four times the live positions, so
     // it grows fourfold as records are added (a table that doubled put its 1 MB step on small pages,
     // 1,700 page faults per 10^5 commits) but does not grow while one record is filed again and again.
+    // The live slots are first packed to the front of the old table, without a branch on which of
+    // them are live: that is random, and a branch mispredicted on half of them. Read in order, as the
+    // table grows fourfold they go to four runs of the new one in order, so the probes find lines
+    // just written.
     void rebuild() {
         size_t size = 8;
         while (size < 4 * (live_ + 1)) size *= 2;
-        std::vector<slot, huge_page_allocator<slot>> old(size);
-        old.swap(slots_);
-        filled_ = live_ = 0;
-        for (const slot& s : old)
-            if (s.position != empty && s.position != erased) place(s.hash, s.position);
+        std::vector<slot, huge_page_allocator<slot>> grown(size);
+        size_t packed = 0;
+        for (const slot s : slots_) {
+            slots_[packed] = s;
+            packed += s.position < erased ? 1 : 0;
+        }
+        const size_t grown_mask = size - 1;
+        for (size_t k = 0; k < packed; ++k) {
+            size_t i = slots_[k].hash & grown_mask;
+            while (grown[i].position != empty) i = (i + 1) & grown_mask;
+            grown[i] = slots_[k];
+        }
+        slots_.swap(grown);
+        filled_ = live_;
     }
 
     std::vector<slot, huge_page_allocator<slot>> slots_;

@@ -2,12 +2,16 @@
 // instances into pending and listed runs.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/probe_model.hpp"
 #include "korvi/instance_table.hpp"
+#include "korvi/record_hash_index.hpp"
 #include "korvi/run_bookkeeping.hpp"
 #include "korvi/segmented_list.hpp"
 
@@ -50,6 +54,58 @@ TEST(InstanceTable, ClosingAGapMovesOnlyTheFollowersOfThatRun) {
     table.close_gap(&owner, 0, 0, 0, 1);
     EXPECT_EQ(table[1].position, 0u);
     EXPECT_EQ(table[2].position, 2u);
+}
+
+// Positions filed, erased and filed again under other hashes, through many growths of the table:
+// every look-up visits exactly the live positions filed under its hash. A few hashes repeat, so
+// long runs of taken slots form, wrap past the table's end and hold erased slots; the hashes
+// equal to the table's own markers are ordinary hashes.
+TEST(RecordHashIndex, VisitsExactlyTheLivePositionsOfAHashThroughGrowthAndErasure) {
+    korvi::record_hash_index index;
+    std::map<uint32_t, uint32_t> live;  // position -> hash
+    std::mt19937 draw(7);
+    const std::vector<uint32_t> repeated{0, 1, 0xffffffffu, 0xfffffffeu, 0x80000007u};
+    const auto some_hash = [&] {
+        return draw() % 3 == 0 ? repeated[draw() % repeated.size()] : static_cast<uint32_t>(draw());
+    };
+    const auto check = [&](int step) {
+        std::map<uint32_t, std::multiset<uint32_t>> expected;
+        for (const auto& [position, hash] : live) expected[hash].insert(position);
+        for (const uint32_t hash : repeated) expected[hash];
+        for (const auto& [hash, positions] : expected) {
+            std::multiset<uint32_t> visited;
+            index.for_each_candidate(hash, [&](uint32_t position) { visited.insert(position); });
+            ASSERT_EQ(visited, positions) << "hash " << hash << " after step " << step;
+        }
+    };
+    uint32_t next_position = 0;
+    for (int step = 0; step < 6000; ++step) {
+        const uint32_t choice = draw() % 8;
+        if (choice < 5 || live.empty()) {
+            const uint32_t hash = some_hash();
+            index.insert(hash, next_position);
+            live[next_position++] = hash;
+        } else {
+            auto chosen = live.begin();
+            std::advance(chosen, draw() % live.size());
+            index.erase(chosen->second, chosen->first);
+            if (choice == 7) {
+                // Filed again under another hash, as a modified record is.
+                chosen->second = some_hash();
+                index.insert(chosen->second, chosen->first);
+            } else {
+                live.erase(chosen);
+            }
+        }
+        if (step % 250 == 0) check(step);
+    }
+    check(6000);
+    index.clear();
+    live.clear();
+    check(-1);
+    index.insert(5, 9);
+    live[9] = 5;
+    check(-2);
 }
 
 // Across the segment boundaries: every element keeps its value and its address while the list
