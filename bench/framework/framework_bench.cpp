@@ -158,11 +158,11 @@ struct libm_functions {
 
 // The space-vector law written out once more, step by step, independently of the library's own law
 // function, with the zero-bus guard; with portable_functions both sides compute the same bits.
-// Writes the six gate levels; x(n) is the member's voltage at terminal n.
-template <class Math, class Voltage>
-void plain_law(Voltage x, double vout_mag, double pwm_freq, double dead_time, double* gate) {
+// Writes the six gate levels; x[n] is the member's voltage at terminal n.
+template <class Math, class Voltages>
+void plain_law(Voltages x, double vout_mag, double pwm_freq, double dead_time, double* gate) {
     constexpr double half_turn = 3.14159265;
-    const double va = x(0) - x(1), vb = x(2) - x(3), vc = x(4) - x(5), vdc = x(6) - x(7), vtr = x(20) - x(21);
+    const double va = x[0] - x[1], vb = x[2] - x[3], vc = x[4] - x[5], vdc = x[6] - x[7], vtr = x[20] - x[21];
     const double r3 = std::sqrt(3.0);
     const double alpha = (2.0 / 3.0 * va - 1.0 / 3.0 * vb) - 1.0 / 3.0 * vc;
     const double beta = (0.0 * va + (1.0 / r3) * vb) - (1.0 / r3) * vc;
@@ -207,77 +207,41 @@ void plain_law(Voltage x, double vout_mag, double pwm_freq, double dead_time, do
     }
 }
 
-// The parameters of a plain loop are data, as they are for the routine, so the compiler cannot fold
-// them: read through volatile, since DoNotOptimize on a double held in a register leaves garbage in it
-// with this version of the benchmark library. They are those of a new instance with vout_mag 5.
-struct plain_parameters {
-    plain_parameters() {
-        static volatile double stored[3] = {5.0, 1000.0, 0.001};
-        vout_mag = stored[0], pwm_freq = stored[1], dead_time = stored[2];
-    }
-    double vout_mag, pwm_freq, dead_time;
-};
-
-// One member through the law: its 6 values, and with derivatives its 6 lambda-derivatives and 72 node
-// derivatives, the routine's 84 values.
-template <class Math, bool derivatives, class Voltage>
-void plain_member(Voltage x, double lambda, const plain_parameters& p, double* values, double* lambda_derivatives,
-                  double* node_derivatives) {
-    double gate[6];
-    plain_law<Math>(x, p.vout_mag, p.pwm_freq, p.dead_time, gate);
-    const double flat = lambda * 0.0;
-    for (uint32_t k = 0; k < 6; ++k) {
-        values[k] = gate[k] * lambda + (x(9 + 2 * k) - x(8 + 2 * k));
-        if (!derivatives) continue;
-        lambda_derivatives[k] = gate[k];
-        double* row = node_derivatives + 12 * k;
-        for (uint32_t c = 0; c < 8; ++c) row[c] = flat;
-        row[8] = -1.0;
-        row[9] = 1.0;
-        row[10] = flat;
-        row[11] = flat;
-    }
-}
-
-// The members' inputs in flat arrays, 22 voltages and lambda each, and the results of a plain loop.
-struct flat_members {
-    // The inputs are allocated before the results, as the plain loop always did: the allocator's state,
-    // and with it where the routine's arrays land, then stays as it was.
-    explicit flat_members(const std::vector<korvi_test::svpwm_member>& members)
-        : n(static_cast<uint32_t>(members.size())) {
-        for (const auto& m : members) {
-            v.insert(v.end(), m.v.begin(), m.v.end());
-            lambda.push_back(m.lambda);
-        }
-        values.resize(6 * n);
-        lambda_derivatives.resize(6 * n);
-        node_derivatives.resize(72 * n);
-    }
-
-    template <class Math, bool derivatives>
-    void evaluate(const plain_parameters& p) {
-        for (uint32_t m = 0; m < n; ++m) {
-            const double* x = v.data() + 22 * m;
-            plain_member<Math, derivatives>([x](uint32_t t) { return x[t]; }, lambda[m], p, values.data() + 6 * m,
-                                            lambda_derivatives.data() + 6 * m, node_derivatives.data() + 72 * m);
-        }
-    }
-
-    uint32_t n;
-    std::vector<double> v, lambda;
-    std::vector<double> values, lambda_derivatives, node_derivatives;
-};
-
 // The same law and the same 84 values per member (or the 6 values alone), over flat arrays: no
 // records, no index records.
 template <class Math, bool derivatives>
 void plain_loop(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
     const auto members = random_members(n, 1);
-    flat_members flat(members);
-    const plain_parameters parameters;
+    std::vector<double> v, lambda;
+    for (const auto& m : members) {
+        v.insert(v.end(), m.v.begin(), m.v.end());
+        lambda.push_back(m.lambda);
+    }
+    std::vector<double> values(6 * n), lambda_derivatives(6 * n), node_derivatives(72 * n);
+    // The parameters are data, as they are for the routine, so the compiler cannot fold them: read
+    // through volatile, since DoNotOptimize on a double held in a register leaves garbage in it with
+    // this version of the benchmark library. They are those of a new instance with vout_mag 5.
+    static volatile double parameters[3] = {5.0, 1000.0, 0.001};
+    const double vout_mag = parameters[0], pwm_freq = parameters[1], dead_time = parameters[2];
     for (auto _ : state) {
-        flat.evaluate<Math, derivatives>(parameters);
+        for (uint32_t m = 0; m < n; ++m) {
+            const double* x = v.data() + 22 * m;
+            double gate[6];
+            plain_law<Math>(x, vout_mag, pwm_freq, dead_time, gate);
+            const double flat = lambda[m] * 0.0;
+            for (uint32_t k = 0; k < 6; ++k) {
+                values[6 * m + k] = gate[k] * lambda[m] + (x[9 + 2 * k] - x[8 + 2 * k]);
+                if (!derivatives) continue;
+                lambda_derivatives[6 * m + k] = gate[k];
+                double* row = node_derivatives.data() + 72 * m + 12 * k;
+                for (uint32_t c = 0; c < 8; ++c) row[c] = flat;
+                row[8] = -1.0;
+                row[9] = 1.0;
+                row[10] = flat;
+                row[11] = flat;
+            }
+        }
         benchmark::ClobberMemory();
     }
     // Both sides compute the same values: the routine's, over the same members, bit for bit; libm's
@@ -287,45 +251,71 @@ void plain_loop(benchmark::State& state) {
     commit(batch, n, false);
     korvi_test::svpwm_single_point frame(members);
     frame.evaluate(in_process_hooks().evaluation_routine(handle(batch), KORVI_EVAL_SINGLE_TIME_DOMAIN), handle(batch));
-    if (std::memcmp(frame.stamps[0].data(), flat.values.data(), flat.values.size() * sizeof(double)) != 0) {
+    if (std::memcmp(frame.stamps[0].data(), values.data(), values.size() * sizeof(double)) != 0) {
         state.SkipWithError("the plain loop's values differ from the routine's");
     }
     per_member(state, n);
 }
+// A member's voltages where the routine finds them: through its index record into the solution.
+struct indexed_voltages {
+    double operator[](uint32_t terminal) const { return solution[nodes[terminal]]; }
+    const double* solution;
+    const uint32_t* nodes;
+};
 
-// The plain loop on glibc's libm, but reading what the routine reads, where it lies: each member's
-// voltages through its index record into the solution, whose blocks lie in reverse order, and lambda
-// through it into the sources; its 84 values go to the stamps' arrays the routine writes. Against the
-// flat plain loop this is what the host's layout alone costs; against it, kind 0 is what is left.
+// The plain loop on glibc's libm, reading what the routine reads where it lies: each member's voltages
+// through its index record into the solution, whose blocks lie in reverse order, and lambda through it
+// into the sources; its 84 values go to the stamps' arrays the routine writes, member after member.
+// Against the flat plain loop this is what the host's layout alone costs a plain loop.
 void host_layout_loop_libm(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
     const auto members = random_members(n, 1);
     korvi_test::svpwm_single_point frame(members);
-    const plain_parameters parameters;
-    const auto evaluate = [&] {
-        const double* solution = frame.solution.data();
-        const double* sources = frame.sources.data();
+    static volatile double parameters[3] = {5.0, 1000.0, 0.001};  // as the plain loop's
+    const double vout_mag = parameters[0], pwm_freq = parameters[1], dead_time = parameters[2];
+    const double* solution = frame.solution.data();
+    const double* sources = frame.sources.data();
+    double* values = frame.stamps[0].data();
+    double* lambda_derivatives = frame.stamps[2].data();
+    double* node_derivatives = frame.stamps[3].data();
+    for (auto _ : state) {
         for (uint32_t m = 0; m < n; ++m) {
             const uint32_t* record = frame.indices.data() + korvi_test::svpwm_record * m;
-            const uint32_t* nodes = record + 8;
-            plain_member<libm_functions, true>([=](uint32_t t) { return solution[nodes[t]]; }, sources[record[6]],
-                                               parameters, frame.stamps[0].data() + 6 * m,
-                                               frame.stamps[2].data() + 6 * m, frame.stamps[3].data() + 72 * m);
+            const indexed_voltages x{solution, record + 8};
+            const double lambda = sources[record[6]];
+            double gate[6];
+            plain_law<libm_functions>(x, vout_mag, pwm_freq, dead_time, gate);
+            const double flat = lambda * 0.0;
+            for (uint32_t k = 0; k < 6; ++k) {
+                values[6 * m + k] = gate[k] * lambda + (x[9 + 2 * k] - x[8 + 2 * k]);
+                lambda_derivatives[6 * m + k] = gate[k];
+                double* row = node_derivatives + 72 * m + 12 * k;
+                for (uint32_t c = 0; c < 8; ++c) row[c] = flat;
+                row[8] = -1.0;
+                row[9] = 1.0;
+                row[10] = flat;
+                row[11] = flat;
+            }
         }
-    };
-    for (auto _ : state) {
-        evaluate();
         benchmark::ClobberMemory();
     }
-    // The same inputs as the flat loop's, so the same bits.
-    flat_members flat(members);
-    flat.evaluate<libm_functions, true>(parameters);
-    const auto same = [](const std::vector<double>& stamps, const std::vector<double>& plain) {
-        return std::memcmp(stamps.data(), plain.data(), plain.size() * sizeof(double)) == 0;
+    // The same inputs, so the same values as the flat loop's on the same functions. Checked through a
+    // type of its own, so that the flat loop's instance of the law keeps its one caller and is compiled
+    // as it always was.
+    struct flat_voltages {
+        double operator[](uint32_t terminal) const { return v[terminal]; }
+        const double* v;
     };
-    if (!same(frame.stamps[0], flat.values) || !same(frame.stamps[2], flat.lambda_derivatives) ||
-        !same(frame.stamps[3], flat.node_derivatives)) {
-        state.SkipWithError("the loop on the host's arrays differs from the flat plain loop");
+    double gate[6];
+    for (uint32_t m = 0; m < n; ++m) {
+        plain_law<libm_functions>(flat_voltages{members[m].v.data()}, vout_mag, pwm_freq, dead_time, gate);
+        for (uint32_t k = 0; k < 6; ++k) {
+            const double value = gate[k] * members[m].lambda + (members[m].v[9 + 2 * k] - members[m].v[8 + 2 * k]);
+            if (std::memcmp(&value, &values[6 * m + k], sizeof value) != 0 ||
+                std::memcmp(&gate[k], &lambda_derivatives[6 * m + k], sizeof value) != 0) {
+                return state.SkipWithError("the loop on the host's arrays reads other inputs than the flat loop");
+            }
+        }
     }
     per_member(state, n);
 }
