@@ -158,9 +158,9 @@ struct libm_functions {
 
 // The space-vector law written out once more, step by step, independently of the library's own law
 // function, with the zero-bus guard; with portable_functions both sides compute the same bits.
-// Writes the six gate levels; x[n] is the member's voltage at terminal n.
-template <class Math, class Voltages>
-void plain_law(Voltages x, double vout_mag, double pwm_freq, double dead_time, double* gate) {
+// Writes the six gate levels.
+template <class Math>
+void plain_law(const double* x, double vout_mag, double pwm_freq, double dead_time, double* gate) {
     constexpr double half_turn = 3.14159265;
     const double va = x[0] - x[1], vb = x[2] - x[3], vc = x[4] - x[5], vdc = x[6] - x[7], vtr = x[20] - x[21];
     const double r3 = std::sqrt(3.0);
@@ -256,12 +256,6 @@ void plain_loop(benchmark::State& state) {
     }
     per_member(state, n);
 }
-// A member's voltages where the routine finds them: through its index record into the solution.
-struct indexed_voltages {
-    double operator[](uint32_t terminal) const { return solution[nodes[terminal]]; }
-    const double* solution;
-    const uint32_t* nodes;
-};
 
 // The plain loop on glibc's libm, reading what the routine reads where it lies: each member's voltages
 // through its index record into the solution, whose blocks lie in reverse order, and lambda through it
@@ -281,7 +275,9 @@ void host_layout_loop_libm(benchmark::State& state) {
     for (auto _ : state) {
         for (uint32_t m = 0; m < n; ++m) {
             const uint32_t* record = frame.indices.data() + korvi_test::svpwm_record * m;
-            const indexed_voltages x{solution, record + 8};
+            // Gathered into the flat loop's form, so that both run the law's one compiled body.
+            double x[korvi_test::svpwm_nodes];
+            for (uint32_t t = 0; t < korvi_test::svpwm_nodes; ++t) x[t] = solution[record[8 + t]];
             const double lambda = sources[record[6]];
             double gate[6];
             plain_law<libm_functions>(x, vout_mag, pwm_freq, dead_time, gate);
@@ -299,16 +295,10 @@ void host_layout_loop_libm(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    // The same inputs, so the same values as the flat loop's on the same functions. Checked through a
-    // type of its own, so that the flat loop's instance of the law keeps its one caller and is compiled
-    // as it always was.
-    struct flat_voltages {
-        double operator[](uint32_t terminal) const { return v[terminal]; }
-        const double* v;
-    };
+    // The same inputs, so the same values as the flat loop's on the same functions.
     double gate[6];
     for (uint32_t m = 0; m < n; ++m) {
-        plain_law<libm_functions>(flat_voltages{members[m].v.data()}, vout_mag, pwm_freq, dead_time, gate);
+        plain_law<libm_functions>(members[m].v.data(), vout_mag, pwm_freq, dead_time, gate);
         for (uint32_t k = 0; k < 6; ++k) {
             const double value = gate[k] * members[m].lambda + (members[m].v[9 + 2 * k] - members[m].v[8 + 2 * k]);
             if (std::memcmp(&value, &values[6 * m + k], sizeof value) != 0 ||
