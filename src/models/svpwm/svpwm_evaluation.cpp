@@ -154,6 +154,12 @@ public:
         filled_ = 0;
     }
 
+    // The last block, then the lines held back, through the cache.
+    void finish() {
+        flush();
+        for (held_line& held : held_) write_held(held);
+    }
+
 private:
     template <class Store>
     void write_lane(const svpwm_law_results (&law)[svpwm_law_block], int c, Store store) const {
@@ -194,20 +200,13 @@ private:
         }
     }
 
-public:
-    // The lines held back, through the cache.
-    void finish() {
-        flush();
-        for (held_line& held : held_) write_held(held);
-    }
-
-private:
     // The values of a partial line at the end of the last block streamed, and where they go.
     struct held_line {
         double* to = nullptr;
         int count = 0;
         double values[8];
     };
+    // Room in front of a block's staged values for the line held back before it.
     static constexpr int held_room = 8;
 
     static void write_held(held_line& held) {
