@@ -256,12 +256,66 @@ void plain_loop(benchmark::State& state) {
     }
     per_member(state, n);
 }
+
+// The plain loop on glibc's libm, reading what the routine reads where it lies: each member's voltages
+// through its index record into the solution, whose blocks lie in reverse order, and lambda through it
+// into the sources; its 84 values go to the stamps' arrays the routine writes, member after member.
+// Against the flat plain loop this is what the host's layout alone costs a plain loop.
+void host_layout_loop_libm(benchmark::State& state) {
+    const auto n = static_cast<uint32_t>(state.range(0));
+    const auto members = random_members(n, 1);
+    korvi_test::svpwm_single_point frame(members);
+    static volatile double parameters[3] = {5.0, 1000.0, 0.001};  // as the plain loop's
+    const double vout_mag = parameters[0], pwm_freq = parameters[1], dead_time = parameters[2];
+    const double* solution = frame.solution.data();
+    const double* sources = frame.sources.data();
+    double* values = frame.stamps[0].data();
+    double* lambda_derivatives = frame.stamps[2].data();
+    double* node_derivatives = frame.stamps[3].data();
+    for (auto _ : state) {
+        for (uint32_t m = 0; m < n; ++m) {
+            const uint32_t* record = frame.indices.data() + korvi_test::svpwm_record * m;
+            // Gathered into the flat loop's form, so that both run the law's one compiled body.
+            double x[korvi_test::svpwm_nodes];
+            for (uint32_t t = 0; t < korvi_test::svpwm_nodes; ++t) x[t] = solution[record[8 + t]];
+            const double lambda = sources[record[6]];
+            double gate[6];
+            plain_law<libm_functions>(x, vout_mag, pwm_freq, dead_time, gate);
+            const double flat = lambda * 0.0;
+            for (uint32_t k = 0; k < 6; ++k) {
+                values[6 * m + k] = gate[k] * lambda + (x[9 + 2 * k] - x[8 + 2 * k]);
+                lambda_derivatives[6 * m + k] = gate[k];
+                double* row = node_derivatives + 72 * m + 12 * k;
+                for (uint32_t c = 0; c < 8; ++c) row[c] = flat;
+                row[8] = -1.0;
+                row[9] = 1.0;
+                row[10] = flat;
+                row[11] = flat;
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    // The same inputs, so the same values as the flat loop's on the same functions.
+    double gate[6];
+    for (uint32_t m = 0; m < n; ++m) {
+        plain_law<libm_functions>(members[m].v.data(), vout_mag, pwm_freq, dead_time, gate);
+        for (uint32_t k = 0; k < 6; ++k) {
+            const double value = gate[k] * members[m].lambda + (members[m].v[9 + 2 * k] - members[m].v[8 + 2 * k]);
+            if (std::memcmp(&value, &values[6 * m + k], sizeof value) != 0 ||
+                std::memcmp(&gate[k], &lambda_derivatives[6 * m + k], sizeof value) != 0) {
+                return state.SkipWithError("the loop on the host's arrays reads other inputs than the flat loop");
+            }
+        }
+    }
+    per_member(state, n);
+}
 void plain_loop(benchmark::State& state) { plain_loop<portable_functions, true>(state); }
 void plain_loop_libm(benchmark::State& state) { plain_loop<libm_functions, true>(state); }
 void plain_rhs_loop_libm(benchmark::State& state) { plain_loop<libm_functions, false>(state); }
 BENCHMARK(plain_loop)->RangeMultiplier(10)->Range(1, 100000);
 BENCHMARK(plain_loop_libm)->Arg(1000)->Arg(100000);
 BENCHMARK(plain_rhs_loop_libm)->Arg(1000)->Arg(100000);
+BENCHMARK(host_layout_loop_libm)->Arg(1000)->Arg(100000);
 
 constexpr uint32_t points = 64;
 
@@ -322,6 +376,14 @@ int main(int argc, char** argv) {
                                          {"svpwm kind 0 / plain loop on glibc's libm, 100000 members",
                                           "full_routine/100000",
                                           {"plain_loop_libm/100000"},
+                                          1.05},
+                                         {"plain loop on the host's arrays / flat plain loop, libm, 100000 members",
+                                          "host_layout_loop_libm/100000",
+                                          {"plain_loop_libm/100000"},
+                                          1.05},
+                                         {"svpwm kind 0 / plain loop on the host's arrays, libm, 100000 members",
+                                          "full_routine/100000",
+                                          {"host_layout_loop_libm/100000"},
                                           1.05},
                                          {"svpwm kind 1 / plain loop of the values on glibc's libm, 1000 members",
                                           "rhs_routine/1000",

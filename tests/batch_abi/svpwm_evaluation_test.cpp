@@ -467,6 +467,44 @@ TEST_F(SvpwmEvaluation, LargeSinglePointEvaluationsGiveTheSameBits) {
     }
 }
 
+// The streamed blocks write whole lines and hold each array's partial last line back for the next
+// block: wherever the host's arrays start within a cache line, every member gets its bits and nothing
+// around the arrays is written.
+TEST_F(SvpwmEvaluation, LargeSinglePointEvaluationsGiveTheSameBitsAtEveryStartWithinALine) {
+    make_runs({{10, 1000, 1e-6, 12345}, {3, 4000, 2e-6, 17651}});  // 29996 members: a last block of 4
+    const std::vector<svpwm_member> inputs = svpwm_varied_members(29996);
+    const auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const uint32_t members = static_cast<uint32_t>(inputs.size());
+    for (uint32_t shift = 1; shift < 8; ++shift) {
+        svpwm_single_point frame(inputs);
+        // Each stamp's array starts `shift` values further into its storage, which begins 16 bytes
+        // into a line here (the allocator's header) or anywhere else: the starts differ by shift.
+        for (uint32_t k : {0u, 2u, 3u}) {
+            frame.stamps[k].assign(shift + svpwm_entries[k] * members + 1, untouched);
+            frame.frame.stamp_cursor[k] = frame.stamps[k].data() + shift;
+        }
+        frame.evaluate(routine(0), svpwm.handle);
+        for (uint32_t m = 0; m < members; ++m) {
+            const expected_member e = expected(inputs[m], run_of[m]);
+            const double flat = inputs[m].lambda * 0.0;
+            for (uint32_t k = 0; k < 6; ++k) {
+                ASSERT_TRUE(same_bits(frame.stamps[0][shift + 6 * m + k], e.f[k]))
+                    << "shift " << shift << " member " << m;
+                ASSERT_TRUE(same_bits(frame.stamps[2][shift + 6 * m + k], e.g[k]))
+                    << "shift " << shift << " member " << m;
+                for (uint32_t c = 0; c < 12; ++c)
+                    ASSERT_TRUE(
+                        same_bits(frame.stamps[3][shift + 72 * m + 12 * k + c], c == 8 ? -1.0 : (c == 9 ? 1.0 : flat)))
+                        << "shift " << shift << " member " << m << " column " << c;
+            }
+        }
+        for (uint32_t k : {0u, 2u, 3u}) {
+            for (uint32_t n = 0; n < shift; ++n) ASSERT_EQ(frame.stamps[k][n], untouched) << "shift " << shift;
+            ASSERT_EQ(frame.stamps[k].back(), untouched) << "shift " << shift;
+        }
+    }
+}
+
 TEST_F(SvpwmEvaluation, ChooserRanksTheKinds) {
     const hook_table& c = library_hooks();
     const uint32_t cases[][3] = {{13, 14, 13}, {14, 13, 13}, {5, 4, 4}, {4, 5, 4},   {5, 7, 16},

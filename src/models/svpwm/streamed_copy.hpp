@@ -15,10 +15,11 @@ using streamed_copy = void (*)(double* to, const double* from, int count) noexce
 // The copy with the widest stores `build` runs: 16 bytes on SSE2, 32 on AVX, 64 on AVX-512.
 streamed_copy streamed_copy_for(vector_build build) noexcept;
 
-// Streams the whole cache lines of to[0, count) and stores the values of the partial lines at its
-// ends through the cache: the writes beside them, which complete those lines, come too late for the
-// write-combining buffers.
-inline void stream_whole_lines(streamed_copy copy, double* to, const double* from, int count) {
+// Streams the whole cache lines of to[0, count) and stores the values of a partial line at its start
+// through the cache: the writes beside them, which complete that line, came too late for the
+// write-combining buffers. Answers where the partial line at its end begins (count if none); the
+// caller stores from there.
+inline int stream_whole_lines(streamed_copy copy, double* to, const double* from, int count) {
     constexpr uintptr_t line = 64;
     const auto on_line = [&](int c) { return reinterpret_cast<uintptr_t>(to + c) % line == 0; };
     int head = 0;
@@ -27,7 +28,7 @@ inline void stream_whole_lines(streamed_copy copy, double* to, const double* fro
     while (tail > head && !on_line(tail)) --tail;
     for (int c = 0; c < head; ++c) to[c] = from[c];
     copy(to + head, from + head, tail - head);
-    for (int c = tail; c < count; ++c) to[c] = from[c];
+    return tail;
 }
 
 }  // namespace korvi

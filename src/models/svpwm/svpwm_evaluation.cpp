@@ -154,6 +154,12 @@ public:
         filled_ = 0;
     }
 
+    // The last block, then the lines held back, through the cache.
+    void finish() {
+        flush();
+        for (held_line& held : held_) write_held(held);
+    }
+
 private:
     template <class Store>
     void write_lane(const svpwm_law_results (&law)[svpwm_law_block], int c, Store store) const {
@@ -165,17 +171,47 @@ private:
     }
 
     // The block's members follow each other in every stamp's array, from its first member's place.
-    void stream_block(const svpwm_law_results (&law)[svpwm_law_block]) const {
-        double staged[3][svpwm_law_block * node_derivative_entries];
+    // Each array's whole lines are streamed; its last, partial line is held back and streamed with the
+    // next block, which goes on where this one stopped, so that every line is streamed whole: a line
+    // stored in part goes through the cache, and is first read from memory.
+    void stream_block(const svpwm_law_results (&law)[svpwm_law_block]) {
+        double staged[3][held_room + svpwm_law_block * node_derivative_entries];
         for (int c = 0; c < filled_; ++c)
             write_lane(law, c, [&](int slot, uint32_t entry, double value) {
-                staged[slot][stamp_entries[slot] * static_cast<uint32_t>(c) + entry] = value;
+                staged[slot][held_room + stamp_entries[slot] * static_cast<uint32_t>(c) + entry] = value;
             });
         for (int slot = 0; slot < 3; ++slot) {
             const uint32_t count = stamp_entries[slot] * static_cast<uint32_t>(filled_);
             touch_pages(lanes_[0].outputs[slot], stamp_entries[slot] * pages_touched_members_ahead, count);
-            stream_whole_lines(stream_, lanes_[0].outputs[slot], staged[slot], static_cast<int>(count));
+            held_line& held = held_[slot];
+            double* to = lanes_[0].outputs[slot];
+            const double* from = staged[slot] + held_room;
+            int n = static_cast<int>(count);
+            if (held.to + held.count == to) {
+                std::copy_n(held.values, held.count, staged[slot] + held_room - held.count);
+                to -= held.count, from -= held.count, n += held.count;
+            } else {
+                write_held(held);
+            }
+            const int tail = stream_whole_lines(stream_, to, from, n);
+            held.to = to + tail;
+            held.count = n - tail;
+            std::copy_n(from + tail, held.count, held.values);
         }
+    }
+
+    // The values of a partial line at the end of the last block streamed, and where they go.
+    struct held_line {
+        double* to = nullptr;
+        int count = 0;
+        double values[8];
+    };
+    // Room in front of a block's staged values for the line held back before it.
+    static constexpr int held_room = 8;
+
+    static void write_held(held_line& held) {
+        std::copy_n(held.values, held.count, held.to);
+        held.count = 0;
     }
 
     // Each block touches the pages of the block two after it.
@@ -188,6 +224,7 @@ private:
     svpwm_law_inputs inputs_[svpwm_law_block];
     svpwm_period periods_[svpwm_law_block];
     member_lane lanes_[svpwm_law_block];
+    held_line held_[3];
 };
 
 // The members of every run through the blocks; with_derivatives also aims the two derivative stamps.
@@ -217,7 +254,7 @@ void walk_single_point(const batch_type& batch, Record& record, const uint32_t* 
             record.node_derivatives += node_derivative_entries * run.count;
         }
     });
-    blocks.flush();
+    blocks.finish();
     // The streamed stores are weakly ordered: all of them before whatever the host does next.
     if (stream != nullptr) _mm_sfence();
 }
