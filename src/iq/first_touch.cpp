@@ -16,14 +16,7 @@ constexpr std::uintptr_t small_page = 4096;
 }  // namespace
 
 std::vector<page_piece> reserve_in_pieces(sample_vector& samples, std::size_t count) {
-    // Room of a huge page or more (it starts on one) ends on one too when that adds at most a
-    // sixteenth: each small page of a ragged tail costs about 1.8 µs to fault in and more to free,
-    // some sixty times the same bytes on a huge page.
-    constexpr std::size_t per_huge_page = huge_page_size / sizeof(double);
-    const std::size_t total = samples.size() + count;
-    const std::size_t whole = (total + per_huge_page - 1) / per_huge_page * per_huge_page;
-    const bool round_up = total >= per_huge_page && whole - total <= total / 16;
-    reserve_samples(samples, (round_up ? whole : total) - samples.size());
+    reserve_sample_room(samples, count);
     const auto room_begin = reinterpret_cast<std::uintptr_t>(samples.data() + samples.size());
     const auto room_end = reinterpret_cast<std::uintptr_t>(samples.data() + samples.capacity());
     const std::uintptr_t begin = (room_begin + small_page - 1) & ~(small_page - 1);

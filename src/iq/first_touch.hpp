@@ -17,8 +17,7 @@ struct page_piece {
     bool huge = false;  // one whole huge page
 };
 
-// Reserves room for `count` more samples (advised onto huge pages; room of a huge page or more is
-// rounded up to whole huge pages where that adds at most a sixteenth) and lists its pages in address order, one piece
+// Reserves room for `count` more samples as reserve_sample_room does and lists its pages in address order, one piece
 // per huge-page frame they lie in: a whole huge page, or the small pages before and after them. The small pages at the
 // room's very ends may hold other allocations and are left out.
 std::vector<page_piece> reserve_in_pieces(sample_vector& samples, std::size_t count);

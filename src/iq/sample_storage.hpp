@@ -65,11 +65,29 @@ void reserve_samples(std::vector<T, A>& out, std::size_t count) {
     advise_huge_pages(out.data() + out.size(), (out.capacity() - out.size()) * sizeof(T));
 }
 
+// The room for `total` elements of `size` bytes each in storage of default_init_allocator: room of a
+// huge page or more (it starts on one) ends on one too when that adds at most a sixteenth. Each
+// small page of a ragged tail costs about 1.8 µs to fault in and more to free, some sixty times the
+// same bytes on a huge page: at 10^5 symbols the three tails of a commit cost as much as the rest.
+inline std::size_t room_of_whole_huge_pages(std::size_t total, std::size_t size) {
+    const std::size_t per_huge_page = huge_page_size / size;
+    if (total < per_huge_page || total > std::size_t(-1) / size - per_huge_page) return total;
+    const std::size_t whole = (total + per_huge_page - 1) / per_huge_page * per_huge_page;
+    return whole - total <= total / 16 ? whole : total;
+}
+
+// Reserves room for `count` more elements in out as reserve_samples does, the room rounded up to
+// whole huge pages where that adds little.
+template <typename T>
+void reserve_sample_room(std::vector<T, default_init_allocator<T>>& out, std::size_t count) {
+    reserve_samples(out, room_of_whole_huge_pages(out.size() + count, sizeof(T)) - out.size());
+}
+
 // Grows out by `count` elements, in room advised onto huge pages, and answers them for their writer
 // (their values are unspecified until written).
 template <typename T>
 std::span<T> append_unwritten(std::vector<T, default_init_allocator<T>>& out, std::size_t count) {
-    reserve_samples(out, count);
+    reserve_sample_room(out, count);
     const std::size_t old_size = out.size();
     out.resize(old_size + count);
     return std::span<T>(out).subspan(old_size);

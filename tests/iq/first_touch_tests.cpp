@@ -41,6 +41,7 @@ TEST(first_touch, pieces_tile_the_room_one_frame_at_most) {
 
 // An empty vector's room of a huge page or more ends on a huge page too where that adds at most a
 // sixteenth, so that no ragged tail of small pages is left to fault in; other rooms are not rounded.
+// The same on several threads and on one.
 TEST(first_touch, room_of_a_huge_page_or_more_is_whole_huge_pages_where_little_is_added) {
     constexpr std::size_t per_page = huge_page / sizeof(double);
     const struct {
@@ -52,6 +53,10 @@ TEST(first_touch, room_of_a_huge_page_or_more_is_whole_huge_pages_where_little_i
         SCOPED_TRACE(c.samples);
         sample_vector vector;
         const std::vector<page_piece> pieces = reserve_in_pieces(vector, c.samples);
+        // A vector appended to on one thread gets the same room.
+        sample_vector appended;
+        append_unwritten(appended, c.samples);
+        EXPECT_EQ(appended.capacity(), vector.capacity());
         if (c.huge_pages == 0) {
             EXPECT_EQ(vector.capacity(), c.samples);
             continue;
