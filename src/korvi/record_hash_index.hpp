@@ -3,6 +3,7 @@
 // table kept at most half full, so a look-up touches one or two cache lines however long the list.
 // The caller compares the records behind the positions a hash names.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "korvi/huge_page_allocator.hpp"
@@ -86,14 +87,9 @@ private:
             slots_[packed] = s;
             packed += s.position < erased ? 1 : 0;
         }
-        const size_t grown_mask = size - 1;
-        for (size_t k = 0; k < packed; ++k) {
-            size_t i = slots_[k].hash & grown_mask;
-            while (grown[i].position != empty) i = (i + 1) & grown_mask;
-            grown[i] = slots_[k];
-        }
-        slots_.swap(grown);
-        filled_ = live_;
+        const std::vector<slot, huge_page_allocator<slot>> old = std::exchange(slots_, std::move(grown));
+        filled_ = live_ = 0;
+        for (size_t k = 0; k < packed; ++k) place(old[k].hash, old[k].position);
     }
 
     std::vector<slot, huge_page_allocator<slot>> slots_;

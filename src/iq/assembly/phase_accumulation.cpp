@@ -1,7 +1,6 @@
 #include "iq/assembly/phase_accumulation.hpp"
 
 #include <algorithm>
-#include <array>
 
 namespace korvi::iq {
 
@@ -24,21 +23,14 @@ void phase_accumulator::advance_by_steps(std::span<double> steps) {
 }
 
 void phase_accumulator::advance(std::span<double> samples) {
-    // A block's steps y / fs first, side by side in vector registers; then the running sum, which
-    // alone has to go one sample after the other. Same divisions, same additions in the same order.
+    // A block's steps y / fs first, side by side in vector registers while the block is in the
+    // first-level cache; then the running sum, which alone has to go one sample after the other.
     constexpr std::size_t block = 256;
-    std::array<double, block> steps;
-    double phase = phase_;
     for (std::size_t first = 0; first < samples.size(); first += block) {
-        const std::size_t count = std::min(block, samples.size() - first);
-        double* const sample = samples.data() + first;
-        for (std::size_t k = 0; k < count; ++k) steps[k] = sample[k] / sample_rate_;
-        for (std::size_t k = 0; k < count; ++k) {
-            sample[k] = phase;
-            phase = phase + steps[k];
-        }
+        const std::span<double> piece = samples.subspan(first, std::min(block, samples.size() - first));
+        divide_by_sample_rate(piece, sample_rate_);
+        advance_by_steps(piece);
     }
-    phase_ = phase;
 }
 
 }  // namespace korvi::iq
